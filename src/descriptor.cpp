@@ -1,0 +1,66 @@
+#include "descriptor.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace wendle::io {
+namespace {
+
+// Waits until the descriptor is ready for `events`; 0, or an errno value.
+int wait_for(int fd, short events) {
+  pollfd entry{fd, events, 0};
+  while (poll(&entry, 1, -1) < 0) {
+    if (errno != EINTR) {
+      return errno;
+    }
+  }
+  return 0;
+}
+
+bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+}  // namespace
+
+read_result read_some(int fd, std::span<char> buffer) {
+  for (;;) {
+    const ssize_t count = read(fd, buffer.data(), buffer.size());
+    if (count >= 0) {
+      return {static_cast<std::size_t>(count), 0};
+    }
+    const int error = errno;
+    if (error == EINTR) {
+      continue;
+    }
+    if (!would_block(error)) {
+      return {0, error};
+    }
+    if (const int wait_error = wait_for(fd, POLLIN); wait_error != 0) {
+      return {0, wait_error};
+    }
+  }
+}
+
+int write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t count = write(fd, data.data(), data.size());
+    if (count >= 0) {
+      data.remove_prefix(static_cast<std::size_t>(count));
+      continue;
+    }
+    const int error = errno;
+    if (error == EINTR) {
+      continue;
+    }
+    if (!would_block(error)) {
+      return error;
+    }
+    if (const int wait_error = wait_for(fd, POLLOUT); wait_error != 0) {
+      return wait_error;
+    }
+  }
+  return 0;
+}
+
+}  // namespace wendle::io

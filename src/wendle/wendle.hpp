@@ -1,0 +1,63 @@
+// wendle: respells English text in a broad street accent.
+//
+// The engine works on pieces: a line of input without its line feed, or a
+// part of a longer line cut after 198 characters. Each piece is rewritten
+// by a fixed, ordered table of rules; the rules never make a piece longer
+// and never look across the end of a piece.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wendle {
+
+// The longest piece: a longer line is cut into pieces of this many
+// characters, and each piece is written as a line of its own.
+inline constexpr std::size_t max_piece_length = 198;
+
+// Rewrites one piece of `length` characters in place and returns its new
+// length, which is never greater. Every byte value, zero included, is an
+// ordinary character. The piece is taken as one piece whatever it holds:
+// a capital H counts as leading only at its first character.
+std::size_t rewrite_line(char* piece, std::size_t length);
+
+// Rewrites in place a text made of pieces separated by line feeds (each
+// piece followed by its line feed, the last one's optional), as though
+// rewrite_line were called on each piece. Returns the new length.
+std::size_t rewrite_pieces(char* text, std::size_t length);
+
+// The whole filter as a stream: input goes in, in chunks of any size, and
+// the rewritten output comes out through the sink as soon as the pieces
+// it belongs to are complete. The output does not depend on how the input
+// is cut into chunks. Memory is fixed at construction.
+class translator {
+ public:
+  using sink = std::function<void(std::string_view)>;
+
+  explicit translator(sink output);
+
+  // Takes a chunk of input. Before it returns, every piece that the input
+  // so far has completed has been passed to the sink.
+  void feed(std::string_view input);
+
+  // Ends the input: a last line without a line feed is written with one.
+  // The translator is then ready for a new input.
+  void finish();
+
+ private:
+  void take_run(std::string_view& input);
+  void write_complete_pieces();
+
+  sink output_;
+  std::vector<char> block_;
+  std::size_t used_ = 0;    // bytes held in block_
+  std::size_t column_ = 0;  // characters of the current, unfinished piece
+};
+
+// The whole filter on a text: exactly the bytes the program writes for it.
+std::string translate(std::string_view text);
+
+}  // namespace wendle
