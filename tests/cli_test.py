@@ -1,0 +1,237 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the wendle program: its streams, a terminal, pipes,
+and every way a run can fail.
+
+Usage: cli_test.py PATH-TO-WENDLE
+"""
+
+import errno
+import fcntl
+import os
+import pty
+import select
+import signal
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import unittest
+
+WENDLE = ""
+
+BANNER = (
+    b"\n\nQuillmoor Software 'Mardlow Style' text translator V1.0\n\n"
+    b"Usage: WENDLE [< input.txt [[> output.txt]]\n\n"
+    b"If input.txt is omitted input is from the keyboard until you enter Ctrl-Z.\n"
+    b"Output is to the screen, or output.txt if specified\n\n"
+)
+
+# How long to wait for output that should come at once, before calling it lost.
+PATIENCE = 10.0
+
+
+def run(data=b"", args=(), **kwargs):
+    return subprocess.run([WENDLE, *args], input=data, capture_output=True, timeout=60, **kwargs)
+
+
+def run_shell(script, data=b""):
+    """Runs wendle as "$0" inside a shell script, for redirections."""
+    return subprocess.run(["sh", "-c", script, WENDLE], input=data, capture_output=True, timeout=60)
+
+
+def read_until(fd, wanted, seen=b""):
+    """Reads from fd until `wanted` has arrived; returns all that was read."""
+    deadline = time.monotonic() + PATIENCE
+    while wanted not in seen:
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            raise AssertionError(f"waited for {wanted!r}, got only {seen!r}")
+        chunk = os.read(fd, 65536)
+        if not chunk:
+            raise AssertionError(f"end of output before {wanted!r}; got {seen!r}")
+        seen += chunk
+    return seen
+
+
+class Streams(unittest.TestCase):
+    def test_banner_goes_to_standard_error_only(self):
+        result = run()
+        self.assertEqual(result.stderr, BANNER)
+        self.assertEqual(result.stdout, b"")
+        self.assertEqual(result.returncode, 0)
+
+    def test_redirected_output_holds_only_rewritten_text(self):
+        with tempfile.TemporaryFile() as out:
+            result = subprocess.run([WENDLE], input=b"Hello there, this is my house\n",
+                                    stdout=out, stderr=subprocess.PIPE, timeout=60)
+            out.seek(0)
+            self.assertEqual(out.read(), b"'ello fere, vis is me 'ahse\n")
+        self.assertEqual(result.stderr, BANNER)
+        self.assertEqual(result.returncode, 0)
+
+    def test_pieces_and_lines(self):
+        cases = [
+            (b"\n", b"\n"),
+            (b"The cat sat on the mat", b"Ve cat sat on ve mat\n"),
+            (b"a" * 197 + b"\n", b"a" * 197 + b"\n"),
+            (b"a" * 198 + b"\n", b"a" * 198 + b"\n\n"),
+            (b"a" * 396 + b"\n", b"a" * 198 + b"\n" + b"a" * 198 + b"\n\n"),
+            (b"a" * 450 + b"\n", b"a" * 198 + b"\n" + b"a" * 198 + b"\n" + b"a" * 54 + b"\n"),
+            (b"a" * 198 + b"Hat\n", b"a" * 198 + b"\n'at\n"),
+            (b"ab\0cd\nthe\n", b"ab\0cd\nve\n"),
+            (b"100% sure %s %n\n", b"100% sure %s %n\n"),
+            (b"the\r\n", b"ve\r\n"),
+        ]
+        for data, expected in cases:
+            with self.subTest(data=data[:40]):
+                result = run(data)
+                self.assertEqual(result.stdout, expected)
+                self.assertEqual(result.returncode, 0)
+
+    def test_arguments_change_nothing(self):
+        data = b"Hello there, this is my house\n"
+        plain = run(data)
+        for args in (["--help"], ["-v"], ["/nonexistent", "x y"], ["%s%n"]):
+            with self.subTest(args=args):
+                result = run(data, args)
+                self.assertEqual(result.stdout, plain.stdout)
+                self.assertEqual(result.stderr, BANNER)
+                self.assertEqual(result.returncode, 0)
+
+    def test_large_input_passes_through_whole(self):
+        line = b"Hello there, this is my house and the lady is mine\n"
+        result = run(line * 50000)
+        self.assertEqual(result.stdout, b"'ello fere, vis is me 'ahse and ve lidy is mine\n" * 50000)
+        self.assertEqual(result.returncode, 0)
+
+
+class Failures(unittest.TestCase):
+    def assert_failed(self, result, message):
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr, BANNER + b"wendle: " + message + b"\n")
+
+    def test_read_error(self):
+        directory = os.open("/", os.O_RDONLY)
+        try:
+            result = subprocess.run([WENDLE], stdin=directory, capture_output=True, timeout=60)
+        finally:
+            os.close(directory)
+        self.assert_failed(result, b"error reading standard input: " + os.strerror(errno.EISDIR).encode())
+        self.assertEqual(result.stdout, b"")
+
+    def test_standard_input_closed(self):
+        result = run_shell('exec "$0" <&-')
+        self.assert_failed(result, b"error reading standard input: " + os.strerror(errno.EBADF).encode())
+
+    def test_full_device(self):
+        for size in (3, 3_000_000):
+            with self.subTest(size=size):
+                result = run_shell('exec "$0" > /dev/full', b"hi\n" * (size // 3))
+                self.assert_failed(result, b"error writing standard output: " + os.strerror(errno.ENOSPC).encode())
+
+    def test_standard_output_closed(self):
+        result = run_shell('exec "$0" >&-', b"hi\n")
+        self.assert_failed(result, b"error writing standard output: " + os.strerror(errno.EBADF).encode())
+
+    def test_nothing_to_write_to_a_closed_output_is_no_failure(self):
+        result = run_shell('exec "$0" >&-')
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stderr, BANNER)
+
+    def test_banner_that_cannot_be_written_is_ignored(self):
+        result = subprocess.run(["sh", "-c", 'exec "$0" 2>/dev/full', WENDLE], input=b"the\n",
+                                capture_output=True, timeout=60)
+        self.assertEqual(result.stdout, b"ve\n")
+        self.assertEqual(result.returncode, 0)
+
+    def broken_pipe_run(self, sigpipe):
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+
+        def child_setup():
+            signal.signal(signal.SIGPIPE, sigpipe)
+
+        try:
+            return subprocess.run([WENDLE], input=b"the\n" * 100000, stdout=write_end,
+                                  stderr=subprocess.PIPE, preexec_fn=child_setup, timeout=60)
+        finally:
+            os.close(write_end)
+
+    def test_broken_pipe_ends_the_filter_quietly(self):
+        result = self.broken_pipe_run(signal.SIG_DFL)
+        self.assertEqual(result.returncode, -signal.SIGPIPE)
+        self.assertEqual(result.stderr, BANNER)
+
+    def test_broken_pipe_with_sigpipe_ignored_is_a_write_error(self):
+        result = self.broken_pipe_run(signal.SIG_IGN)
+        self.assert_failed(result, b"error writing standard output: " + os.strerror(errno.EPIPE).encode())
+
+
+class Timing(unittest.TestCase):
+    def test_non_blocking_output_loses_nothing(self):
+        read_end, write_end = os.pipe()
+        flags = fcntl.fcntl(write_end, fcntl.F_GETFL)
+        fcntl.fcntl(write_end, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+        data = b"Hello there, this is my house\n" * 40000
+        expected = b"'ello fere, vis is me 'ahse\n" * 40000
+        with tempfile.TemporaryFile() as source:
+            source.write(data)
+            source.seek(0)
+            process = subprocess.Popen([WENDLE], stdin=source, stdout=write_end,
+                                       stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        received = b""
+        while True:
+            time.sleep(0.002)  # a slow reader, so that the pipe fills
+            chunk = os.read(read_end, 4096)
+            if not chunk:
+                break
+            received += chunk
+        os.close(read_end)
+        self.assertEqual(process.wait(timeout=60), 0)
+        self.assertEqual(len(received), len(expected))
+        self.assertEqual(received, expected)
+
+    def test_pipe_sees_each_line_while_the_producer_holds_the_next(self):
+        process = subprocess.Popen([WENDLE], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL)
+        out = process.stdout.fileno()
+        process.stdin.write(b"the first\n")
+        process.stdin.flush()
+        seen = read_until(out, b"ve first\n")
+        process.stdin.write(b"the second\nthe th")
+        process.stdin.flush()
+        seen = read_until(out, b"ve second\n", seen)
+        process.stdin.write(b"ird\n")
+        process.stdin.close()
+        seen += process.stdout.read()
+        process.stdout.close()
+        self.assertEqual(seen, b"ve first\nve second\nve fird\n")
+        self.assertEqual(process.wait(timeout=60), 0)
+
+    def test_terminal_sees_each_line_before_the_next_is_typed(self):
+        controller, terminal = pty.openpty()
+        attributes = termios.tcgetattr(terminal)
+        attributes[3] &= ~termios.ECHO  # the typing itself would be shown too
+        termios.tcsetattr(terminal, termios.TCSANOW, attributes)
+        process = subprocess.Popen([WENDLE], stdin=terminal, stdout=terminal,
+                                   stderr=subprocess.DEVNULL)
+        os.close(terminal)
+        try:
+            os.write(controller, b"Hello there\n")
+            seen = read_until(controller, b"'ello fere\r\n")
+            os.write(controller, b"this is my house\n")
+            seen = read_until(controller, b"vis is me 'ahse\r\n", seen)
+            os.write(controller, b"\x04")  # end of input at a terminal
+            self.assertEqual(process.wait(timeout=PATIENCE), 0)
+            self.assertEqual(seen, b"'ello fere\r\nvis is me 'ahse\r\n")
+        finally:
+            if process.poll() is None:
+                process.kill()
+            os.close(controller)
+
+
+if __name__ == "__main__":
+    WENDLE = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)

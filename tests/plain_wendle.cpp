@@ -1,0 +1,85 @@
+#include "plain_wendle.hpp"
+
+#include <array>
+#include <cstddef>
+
+namespace plain {
+namespace {
+
+struct rule {
+  std::string_view pattern;
+  int first_offset;  // -1: no overwrite
+  char first_value;
+  int second_offset;  // -1: no second overwrite
+  char second_value;
+  int deletion;  // -1: nothing deleted
+};
+
+constexpr std::array<rule, 16> rules = {{
+    {"The ", 0, 'V', -1, 0, 1},
+    {"This ", 0, 'V', -1, 0, 1},
+    {"Th", 0, 'F', -1, 0, 1},
+    {"ing ", -1, 0, -1, 0, 2},
+    {"st ", -1, 0, -1, 0, 1},
+    {" the ", 1, 'v', -1, 0, 2},
+    {" this ", 1, 'v', -1, 0, 2},
+    {" th", 1, 'f', -1, 0, 2},
+    {"th", 0, 'v', -1, 0, 1},
+    {"ou", 0, 'a', 1, 'h', -1},
+    {"OU", 0, 'A', 1, 'H', -1},
+    {" my ", 2, 'e', -1, 0, -1},
+    {" MY ", 2, 'E', -1, 0, -1},
+    {"lady", 1, 'i', -1, 0, -1},
+    {" h", 1, '\'', -1, 0, -1},
+    {" H", 1, '\'', -1, 0, -1},
+}};
+
+constexpr std::size_t longest_piece = 198;
+
+}  // namespace
+
+void rewrite_line(std::string& piece) {
+  if (!piece.empty() && piece[0] == 'H') {
+    piece[0] = '\'';
+  }
+  for (const rule& r : rules) {
+    for (;;) {
+      const std::size_t at = piece.find(r.pattern);
+      if (at == std::string::npos) {
+        break;
+      }
+      if (r.first_offset >= 0) {
+        piece[at + static_cast<std::size_t>(r.first_offset)] = r.first_value;
+      }
+      if (r.second_offset >= 0) {
+        piece[at + static_cast<std::size_t>(r.second_offset)] = r.second_value;
+      }
+      if (r.deletion >= 0) {
+        piece.erase(at + static_cast<std::size_t>(r.deletion), 1);
+      }
+    }
+  }
+}
+
+std::string translate(std::string_view input) {
+  std::string out;
+  std::size_t next = 0;
+  while (next < input.size()) {
+    std::string piece;
+    while (next < input.size() && piece.size() < longest_piece) {
+      piece += input[next++];
+      if (piece.back() == '\n') {
+        break;
+      }
+    }
+    if (piece.back() == '\n') {
+      piece.pop_back();
+    }
+    rewrite_line(piece);
+    out += piece;
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace plain

@@ -1,0 +1,18 @@
+// A deliberately plain second wendle, written straight from the rule
+// table and the reading loop: find the leftmost match, edit, search again
+// from the start; read one character at a time. It is slow on purpose and
+// shares no code with the engine, so that the engine can be held to it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace plain {
+
+// Rewrites one piece (without its line feed).
+void rewrite_line(std::string& piece);
+
+// The whole filter: what the program writes for `input`.
+std::string translate(std::string_view input);
+
+}  // namespace plain

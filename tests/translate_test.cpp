@@ -1,0 +1,106 @@
+// The filter as a whole: how input is cut into pieces and each piece
+// written as a line, and that the output does not depend on how the input
+// arrives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "plain_wendle.hpp"
+#include "wendle/wendle.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+
+std::string run(std::size_t count, char c = 'a') { return std::string(count, c); }
+
+struct translate_case {
+  const char* name;
+  std::string input;
+  std::string output;
+};
+
+std::vector<translate_case> cases() {
+  return {
+      {"empty input", "", ""},
+      {"one line", "Hello there, this is my house\n", "'ello fere, vis is me 'ahse\n"},
+      {"empty lines", "\n\n", "\n\n"},
+      {"last line without line feed", "a\nthe", "a\nve\n"},
+      {"197 characters", run(197) + "\n", run(197) + "\n"},
+      {"198 characters", run(198) + "\n", run(198) + "\n\n"},
+      {"198 without line feed", run(198), run(198) + "\n"},
+      {"396 characters", run(396) + "\n", run(198) + "\n" + run(198) + "\n\n"},
+      {"450 characters", run(450) + "\n", run(198) + "\n" + run(198) + "\n" + run(54) + "\n"},
+      {"leading H of a continuation piece", run(198) + "Hat\n", run(198) + "\n'at\n"},
+      {"a pattern split by a cut", run(197) + " the end\n", run(197) + " \nve end\n"},
+      {"a cut just after a pattern", run(194) + " my my\n", run(194) + " me \nmy\n"},
+      {"zero bytes", "ab\0cd\nthe\n"s, "ab\0cd\nve\n"s},
+      {"zero byte alone", "\0\n"s, "\0\n"s},
+      {"carriage return is a character", "the\r\n", "ve\r\n"},
+      {"percent sign", "100% sure\n", "100% sure\n"},
+  };
+}
+
+TEST(translate, cuts_pieces_and_ends_each_with_a_line_feed) {
+  for (const translate_case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(wendle::translate(c.input), c.output);
+    EXPECT_EQ(plain::translate(c.input), c.output);
+  }
+}
+
+std::string feed_in_chunks(std::string_view input, std::size_t chunk) {
+  std::string out;
+  wendle::translator filter([&out](std::string_view text) { out.append(text); });
+  while (!input.empty()) {
+    const std::size_t size = std::min(chunk, input.size());
+    filter.feed(input.substr(0, size));
+    input.remove_prefix(size);
+  }
+  filter.finish();
+  return out;
+}
+
+TEST(translator, output_does_not_depend_on_chunk_sizes) {
+  // Long and short lines over several blocks' worth of input.
+  std::string input;
+  for (const translate_case& c : cases()) {
+    input += c.input;
+  }
+  for (int i = 0; i < 600; ++i) {
+    input += run(static_cast<std::size_t>(i % 450), "Ht h"[i % 4]) + "Hello the house\n";
+  }
+  const std::string expected = plain::translate(input);
+  for (const std::size_t chunk : {1, 2, 197, 198, 199, 4096, 65535, 65536, 1 << 20}) {
+    SCOPED_TRACE(chunk);
+    EXPECT_EQ(feed_in_chunks(input, chunk), expected);
+  }
+}
+
+TEST(translator, hands_out_complete_pieces_before_more_input_arrives) {
+  std::string out;
+  wendle::translator filter([&out](std::string_view text) { out.append(text); });
+  filter.feed("the first\nthe sec");
+  EXPECT_EQ(out, "ve first\n");
+  filter.feed("ond\n");
+  EXPECT_EQ(out, "ve first\nve second\n");
+  filter.feed("the end");
+  filter.finish();
+  EXPECT_EQ(out, "ve first\nve second\nve end\n");
+}
+
+TEST(translate, real_prose_agrees_with_the_plain_implementation) {
+  std::ifstream corpus(WENDLE_CORPUS, std::ios::binary);
+  if (!corpus) {
+    GTEST_SKIP() << "no corpus at " << WENDLE_CORPUS;
+  }
+  const std::string text{std::istreambuf_iterator<char>(corpus), {}};
+  ASSERT_GT(text.size(), 1000000U);
+  EXPECT_TRUE(wendle::translate(text) == plain::translate(text));
+}
+
+}  // namespace
