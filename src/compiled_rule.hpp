@@ -9,6 +9,7 @@
 // start of the match and leaves the shared part to be matched again.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -81,15 +82,9 @@ constexpr std::array<compiled_rule, pattern_rules.size()> compile_all() {
   return out;
 }
 
-constexpr bool all_edits_stay_before_border() {
-  for (const rewrite_rule& rule : pattern_rules) {
-    if (rule.pattern.size() < 2 || rule.pattern.size() > 6 || !edits_stay_before_border(rule)) {
-      return false;
-    }
-  }
-  return true;
-}
-static_assert(all_edits_stay_before_border());
+static_assert(std::ranges::all_of(pattern_rules, [](const rewrite_rule& rule) {
+  return rule.pattern.size() >= 2 && rule.pattern.size() <= 6 && edits_stay_before_border(rule);
+}));
 
 inline constexpr std::array<compiled_rule, pattern_rules.size()> compiled_rules = compile_all();
 

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plain_wendle.hpp"
 #include "wendle/wendle.hpp"
@@ -20,7 +21,7 @@ struct rewrite_case {
   std::string rewritten;
 };
 
-const rewrite_case cases[] = {
+const std::vector<rewrite_case> cases = {
     // Worked examples of the accent.
     {"The cat sat on the mat", "Ve cat sat on ve mat"},
     {"Hello there, this is my house", "'ello fere, vis is me 'ahse"},

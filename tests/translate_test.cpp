@@ -16,7 +16,10 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string run(std::size_t count, char c = 'a') { return std::string(count, c); }
+std::string run(std::size_t count, char c = 'a') {
+  std::string text(count, c);
+  return text;
+}
 
 struct translate_case {
   const char* name;
