@@ -1,4 +1,4 @@
-// The engine against the plain implementation on random text drawn from
+// Every kernel against the plain implementation, on random text drawn from
 // the characters the patterns are made of, with arbitrary bytes mixed in.
 #include <gtest/gtest.h>
 
@@ -7,10 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "kernel.hpp"
 #include "plain_wendle.hpp"
 #include "wendle/wendle.hpp"
 
 namespace {
+
+using wendle::detail::kernel_entry;
 
 constexpr std::string_view pattern_characters = " TheisngtouOUmyMYladH";
 
@@ -45,20 +48,54 @@ class random_text {
   std::mt19937_64 engine_;
 };
 
-TEST(differential, rewrite_line_on_random_pieces) {
+// The plain implementation on a text of pieces separated by line feeds.
+std::string plain_pieces(std::string_view text) {
+  std::string out;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string piece(text.substr(start, end - start));
+    plain::rewrite_line(piece);
+    out += piece;
+    if (end < text.size()) {
+      out += '\n';
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+class differential : public testing::TestWithParam<kernel_entry> {};
+
+TEST_P(differential, rewrite_line_on_random_pieces) {
   random_text random(20261221);
   for (int i = 0; i < 200000; ++i) {
-    const std::string piece = random.text(random.next(wendle::max_piece_length + 1), false);
+    // Now and then a line feed, which inside one piece is just a character.
+    const std::string piece = random.text(random.next(wendle::max_piece_length + 1), i % 8 == 0);
     std::string expected = piece;
     plain::rewrite_line(expected);
 
     std::string actual = piece;
-    actual.resize(wendle::rewrite_line(actual.data(), actual.size()));
+    actual.resize(GetParam().line(actual.data(), actual.size()));
     ASSERT_EQ(actual, expected) << "piece: " << testing::PrintToString(piece);
   }
 }
 
-TEST(differential, translate_on_random_texts) {
+TEST_P(differential, rewrite_pieces_on_random_texts) {
+  random_text random(77);
+  for (int i = 0; i < 20000; ++i) {
+    const std::string text = random.text(random.next(1000), true);
+    std::string actual = text;
+    actual.resize(GetParam().pieces(actual.data(), actual.size()));
+    ASSERT_EQ(actual, plain_pieces(text)) << "text: " << testing::PrintToString(text);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(kernels, differential, testing::ValuesIn(wendle::detail::available_kernels()),
+                         [](const testing::TestParamInfo<kernel_entry>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(differential_translate, on_random_texts) {
   random_text random(4242);
   for (int i = 0; i < 2000; ++i) {
     const std::string input = random.text(random.next(3000), random.next(4) != 0);

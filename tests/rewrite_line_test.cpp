@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kernel.hpp"
 #include "plain_wendle.hpp"
 #include "wendle/wendle.hpp"
 
@@ -64,6 +65,12 @@ const std::vector<rewrite_case> cases = {
     {"Thing ", "Fin "},
     {"ing st ", "in s "},
     {" thth", " fv"},
+    {"a thist one", "a vis one"},
+    {"a thist", "a fist"},
+    {"Thist one", "Fis one"},
+    {"thist one", "vis one"},
+    {"a thistst one", "a fists one"},
+    {"the this thist the ", "ve vis vis ve "},
     {"the house", "ve 'ahse"},
     {"mouth ", "mahv "},
 
@@ -107,6 +114,12 @@ const std::vector<rewrite_case> cases = {
     {"a\0 hat"s, "a\0 'at"s},
     {"\0Hat"s, "\0Hat"s},
     {"the\r", "ve\r"},
+
+    // Matches that straddle the kernels' 16- and 32-byte windows.
+    {std::string(14, 'x') + " the " + std::string(12, 'x') + " this " + std::string(9, 'x') + "Thing ",
+     std::string(14, 'x') + " ve " + std::string(12, 'x') + " vis " + std::string(9, 'x') + "Fin "},
+    {std::string(31, '.') + "th" + std::string(30, '.') + "ou", std::string(31, '.') + "v" + std::string(30, '.') + "ah"},
+    {std::string(29, ' ') + "my my my my my ", std::string(29, ' ') + "me me me me me "},
 };
 
 void PrintTo(const rewrite_case& c, std::ostream* os) {
@@ -115,12 +128,15 @@ void PrintTo(const rewrite_case& c, std::ostream* os) {
 
 class rewrite_line_table : public testing::TestWithParam<rewrite_case> {};
 
-TEST_P(rewrite_line_table, engine_gives_the_rewritten_piece) {
-  std::string piece = GetParam().piece;
-  const std::size_t length = wendle::rewrite_line(piece.data(), piece.size());
-  ASSERT_LE(length, piece.size());
-  piece.resize(length);
-  EXPECT_EQ(piece, GetParam().rewritten);
+TEST_P(rewrite_line_table, every_kernel_gives_the_rewritten_piece) {
+  for (const wendle::detail::kernel_entry& kernel : wendle::detail::available_kernels()) {
+    SCOPED_TRACE(kernel.name);
+    std::string piece = GetParam().piece;
+    const std::size_t length = kernel.line(piece.data(), piece.size());
+    ASSERT_LE(length, piece.size());
+    piece.resize(length);
+    EXPECT_EQ(piece, GetParam().rewritten);
+  }
 }
 
 TEST_P(rewrite_line_table, plain_implementation_agrees) {
@@ -132,10 +148,12 @@ TEST_P(rewrite_line_table, plain_implementation_agrees) {
 TEST_P(rewrite_line_table, pieces_in_one_text_are_rewritten_alike) {
   // Each case between two others, separated by line feeds: no rule may
   // reach across a line feed, and each piece gets its own leading H.
-  std::string text = "Hat the\n" + GetParam().piece + "\nHello my\n";
-  const std::size_t length = wendle::rewrite_pieces(text.data(), text.size());
-  text.resize(length);
-  EXPECT_EQ(text, "'at fe\n" + GetParam().rewritten + "\n'ello my\n");
+  for (const wendle::detail::kernel_entry& kernel : wendle::detail::available_kernels()) {
+    SCOPED_TRACE(kernel.name);
+    std::string text = "Hat the\n" + GetParam().piece + "\nHello my\n";
+    text.resize(kernel.pieces(text.data(), text.size()));
+    EXPECT_EQ(text, "'at fe\n" + GetParam().rewritten + "\n'ello my\n");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, rewrite_line_table, testing::ValuesIn(cases));
