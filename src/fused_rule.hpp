@@ -70,13 +70,13 @@ constexpr std::uint64_t pack(std::string_view text) {
 struct pass_rule {
   std::uint64_t pattern_bits = 0;
   std::uint64_t pattern_mask = 0;
+  std::array<char, 4> replacement{};
+  std::uint8_t replacement_length = 0;
   // How much of a match the pass consumes: all of it but a trailing space,
   // which may begin the next occurrence.
-  std::size_t step = 0;
-  std::array<char, 4> replacement{};
-  std::size_t replacement_length = 0;
-  unsigned char first = 0;  // the pattern's first byte
-  std::size_t order = 0;    // the first table rule the pattern meets
+  std::uint8_t step = 0;
+  std::uint8_t order = 0;  // the first table rule the pattern meets
+  std::array<unsigned char, 3> start{};  // the pattern's first bytes, zero past its end
 };
 
 constexpr pass_rule make_pass_rule(std::string_view pattern, short_text result, std::size_t order) {
@@ -84,11 +84,12 @@ constexpr pass_rule make_pass_rule(std::string_view pattern, short_text result, 
   rule.pattern_bits = pack(pattern);
   rule.pattern_mask = pack(std::string_view("\xff\xff\xff\xff\xff\xff\xff\xff", pattern.size()));
   const bool trailing_space = pattern.back() == ' ';
-  rule.step = pattern.size() - (trailing_space ? 1 : 0);
-  rule.replacement_length = result.length - (trailing_space ? 1 : 0);
+  rule.step = static_cast<std::uint8_t>(pattern.size() - (trailing_space ? 1 : 0));
+  rule.replacement_length = static_cast<std::uint8_t>(result.length - (trailing_space ? 1 : 0));
   std::copy_n(result.bytes.begin(), rule.replacement_length, rule.replacement.begin());
-  rule.first = static_cast<unsigned char>(pattern.front());
-  rule.order = order;
+  rule.order = static_cast<std::uint8_t>(order);
+  rule.start = {static_cast<unsigned char>(pattern[0]), static_cast<unsigned char>(pattern[1]),
+                static_cast<unsigned char>(pattern.size() > 2 ? pattern[2] : 0)};
   return rule;
 }
 
@@ -112,8 +113,7 @@ constexpr pass_rule leading_h_after_line_feed() {
 
 inline constexpr std::size_t pass_rule_count = pattern_rules.size() + 2;
 
-// The pass rules sorted by first byte, and in table order within it.
-constexpr std::array<pass_rule, pass_rule_count> make_pass_rules() {
+constexpr std::array<pass_rule, pass_rule_count> unsorted_pass_rules() {
   std::array<pass_rule, pass_rule_count> rules{};
   std::size_t count = 0;
   for (const rewrite_rule& rule : pattern_rules) {
@@ -123,29 +123,70 @@ constexpr std::array<pass_rule, pass_rule_count> make_pass_rules() {
   rules[count++] = make_pass_rule(composed_pattern, apply_table(short_text(composed_pattern)),
                                   first_rule_met(composed_pattern));
   rules[count++] = leading_h_after_line_feed();
-  std::sort(rules.begin(), rules.end(), [](const pass_rule& a, const pass_rule& b) {
-    return a.first != b.first ? a.first < b.first : a.order < b.order;
-  });
   return rules;
 }
 
-inline constexpr std::array<pass_rule, pass_rule_count> pass_rules = make_pass_rules();
+// The pass finds a position's rules by its first two bytes, through a
+// small table with no two starts in one slot: a multiplicative hash whose
+// multiplier is searched for here, at compile time.
+inline constexpr unsigned start_slot_bits = 6;
 
-// Where each first byte's rules begin in pass_rules; they end where the
-// next byte's begin.
-constexpr std::array<std::uint8_t, 257> make_first_byte_index() {
-  std::array<std::uint8_t, 257> index{};
-  std::size_t rule = 0;
-  for (std::size_t byte = 0; byte <= 256; ++byte) {
-    while (rule < pass_rules.size() && pass_rules[rule].first < byte) {
-      ++rule;
-    }
-    index[byte] = static_cast<std::uint8_t>(rule);
-  }
-  return index;
+constexpr unsigned start_slot(std::uint32_t multiplier, unsigned char first, unsigned char second) {
+  const std::uint32_t key = first | (std::uint32_t{second} << 8U);
+  return static_cast<std::uint32_t>(key * multiplier) >> (32U - start_slot_bits);
 }
 
-inline constexpr std::array<std::uint8_t, 257> first_byte_index = make_first_byte_index();
+constexpr bool separates_starts(std::uint32_t multiplier) {
+  const auto rules = unsorted_pass_rules();
+  for (const pass_rule& a : rules) {
+    for (const pass_rule& b : rules) {
+      if ((a.start[0] != b.start[0] || a.start[1] != b.start[1]) && start_slot(multiplier, a.start[0], a.start[1]) ==
+                                    start_slot(multiplier, b.start[0], b.start[1])) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+constexpr std::uint32_t find_start_multiplier() {
+  std::uint32_t multiplier = 0x9e3779b1U;
+  while (!separates_starts(multiplier)) {
+    multiplier += 2;
+  }
+  return multiplier;
+}
+
+inline constexpr std::uint32_t start_multiplier = find_start_multiplier();
+
+constexpr unsigned start_slot(unsigned char first, unsigned char second) {
+  return start_slot(start_multiplier, first, second);
+}
+
+// The pass rules sorted by slot, and in table order within it.
+inline constexpr std::array<pass_rule, pass_rule_count> pass_rules = [] {
+  auto rules = unsorted_pass_rules();
+  std::sort(rules.begin(), rules.end(), [](const pass_rule& a, const pass_rule& b) {
+    const unsigned slot_a = start_slot(a.start[0], a.start[1]);
+    const unsigned slot_b = start_slot(b.start[0], b.start[1]);
+    return slot_a != slot_b ? slot_a < slot_b : a.order < b.order;
+  });
+  return rules;
+}();
+
+// Where each slot's rules begin in pass_rules; they end where the next
+// slot's begin.
+inline constexpr std::array<std::uint8_t, (1U << start_slot_bits) + 1> slot_index = [] {
+  std::array<std::uint8_t, (1U << start_slot_bits) + 1> index{};
+  std::size_t rule = 0;
+  for (unsigned slot = 0; slot < index.size(); ++slot) {
+    while (rule < pass_rules.size() && start_slot(pass_rules[rule].start[0], pass_rules[rule].start[1]) < slot) {
+      ++rule;
+    }
+    index[slot] = static_cast<std::uint8_t>(rule);
+  }
+  return index;
+}();
 
 // A pass rule leaves a trailing space to the next match, so the table must
 // leave that space as it is; and its replacement must fit in what it

@@ -28,9 +28,12 @@ struct avx2_scanner {
   static constexpr std::size_t width = 32;
 
   WENDLE_AVX2 inline static std::uint32_t candidates(const char* at) {
-    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
-    const __m256i shared = _mm256_and_si256(classify(here, first_class), classify(next, second_class));
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+    const __m256i third = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
+    const __m256i shared = _mm256_and_si256(
+        _mm256_and_si256(classify(first, first_class), classify(second, second_class)),
+        classify(third, third_class));
     const __m256i none = _mm256_cmpeq_epi8(shared, _mm256_setzero_si256());
     return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(none));
   }

@@ -12,34 +12,39 @@
 namespace wendle::detail {
 namespace {
 
-// The bytes that have a class, and the class each has.
-template <bool firsts>
-constexpr auto classed_bytes() {
-  constexpr std::size_t count = [] {
-    std::size_t n = 0;
-    for (unsigned byte = 0; byte < 256; ++byte) {
-      n += (firsts ? first_class : second_class).of(static_cast<unsigned char>(byte)) != 0 ? 1 : 0;
-    }
-    return n;
-  }();
-  std::array<std::pair<unsigned char, std::uint8_t>, count> bytes{};
-  std::size_t n = 0;
+// The bytes whose class is neither empty nor every group's, with their
+// classes, and the class every other byte has.
+struct classed_bytes {
+  std::array<std::pair<unsigned char, std::uint8_t>, 256> bytes{};
+  std::size_t count = 0;
+  std::uint8_t others = 0;
+};
+
+constexpr classed_bytes classify_all(const class_tables& tables) {
+  classed_bytes out;
+  out.others = 0xff;
   for (unsigned byte = 0; byte < 256; ++byte) {
-    const std::uint8_t bits = (firsts ? first_class : second_class).of(static_cast<unsigned char>(byte));
-    if (bits != 0) {
-      bytes[n++] = {static_cast<unsigned char>(byte), bits};
+    out.others &= tables.of(static_cast<unsigned char>(byte));
+  }
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const std::uint8_t bits = tables.of(static_cast<unsigned char>(byte));
+    if (bits != out.others) {
+      out.bytes[out.count++] = {static_cast<unsigned char>(byte), bits};
     }
   }
-  return bytes;
+  return out;
 }
 
-template <bool firsts>
+template <const class_tables& tables>
 WENDLE_ALWAYS_INLINE __m128i classify(__m128i bytes) {
-  static constexpr auto classed = classed_bytes<firsts>();
-  __m128i classes = _mm_setzero_si128();
-  for (const auto& [byte, bits] : classed) {
+  static constexpr classed_bytes classed = classify_all(tables);
+  __m128i classes = _mm_set1_epi8(static_cast<char>(classed.others));
+  for (std::size_t i = 0; i < classed.count; ++i) {
+    const auto [byte, bits] = classed.bytes[i];
+    // A classed byte's bits replace the others' where it stands.
     const __m128i equal = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(byte)));
-    classes = _mm_or_si128(classes, _mm_and_si128(equal, _mm_set1_epi8(static_cast<char>(bits))));
+    classes = _mm_or_si128(_mm_andnot_si128(equal, classes),
+                           _mm_and_si128(equal, _mm_set1_epi8(static_cast<char>(bits))));
   }
   return classes;
 }
@@ -48,9 +53,11 @@ struct sse2_scanner {
   static constexpr std::size_t width = 16;
 
   WENDLE_ALWAYS_INLINE static std::uint32_t candidates(const char* at) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
-    const __m128i shared = _mm_and_si128(classify<true>(here), classify<false>(next));
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+    const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2));
+    const __m128i shared = _mm_and_si128(_mm_and_si128(classify<first_class>(first), classify<second_class>(second)),
+                                         classify<third_class>(third));
     const __m128i none = _mm_cmpeq_epi8(shared, _mm_setzero_si128());
     return ~static_cast<std::uint32_t>(_mm_movemask_epi8(none)) & 0xffffU;
   }

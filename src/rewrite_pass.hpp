@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "candidate_pairs.hpp"
+#include "candidate_starts.hpp"
 #include "fused_rule.hpp"
 
 #if defined(__GNUC__)
@@ -62,7 +62,11 @@ WENDLE_ALWAYS_INLINE void move_down(char* to, const char* from, std::size_t coun
 // of the text read as zero, which no pattern holds.
 WENDLE_ALWAYS_INLINE std::uint64_t load_window(const char* text, std::size_t at, std::size_t length) {
   std::uint64_t window = 0;
-  std::memcpy(&window, text + at, length - at < 8 ? length - at : 8);
+  if (at + 8 <= length) {
+    std::memcpy(&window, text + at, 8);
+  } else {
+    std::memcpy(&window, text + at, length - at);
+  }
   return window;
 }
 
@@ -87,8 +91,9 @@ class rewrite_pass {
     }
   }
 
-  // Tries the rules that begin with the byte at `at`, in table order, and
-  // applies the first that matches.
+  // Tries the rules that begin with the two bytes at `at`, in table
+  // order, and applies the first that matches. There are always two: the
+  // scans look only where a rule may begin.
   WENDLE_ALWAYS_INLINE void look_at(std::size_t at) {
     if (at < read_) {
       return;  // inside what an earlier match consumed
@@ -97,8 +102,9 @@ class rewrite_pass {
     if (!pieces && first == '\n') {
       return;
     }
+    const unsigned slot = start_slot(first, static_cast<unsigned char>(text_[at + 1]));
     const std::uint64_t window = load_window(text_, at, length_);
-    for (std::size_t i = first_byte_index[first]; i < first_byte_index[first + 1U]; ++i) {
+    for (std::size_t i = slot_index[slot]; i < slot_index[slot + 1]; ++i) {
       const pass_rule& rule = pass_rules[i];
       if ((window & rule.pattern_mask) == rule.pattern_bits) {
         move_down(text_ + write_, text_ + read_, at - read_);
@@ -120,7 +126,8 @@ class rewrite_pass {
   // Looks at each candidate from `from` to the end, one byte at a time.
   WENDLE_ALWAYS_INLINE void scan_rest(std::size_t from) {
     for (std::size_t at = from; at + 1 < length_; ++at) {
-      if (is_candidate(static_cast<unsigned char>(text_[at]), static_cast<unsigned char>(text_[at + 1]))) {
+      const auto third = at + 2 < length_ ? static_cast<unsigned char>(text_[at + 2]) : 0;
+      if (is_candidate(static_cast<unsigned char>(text_[at]), static_cast<unsigned char>(text_[at + 1]), third)) {
         look_at(at);
       }
     }
@@ -142,12 +149,12 @@ class rewrite_pass {
 };
 
 // The pass, with a scanner that gives a mask of the candidates among
-// `width` positions, reading `width + 1` bytes.
+// `width` positions, reading `width + 2` bytes.
 template <typename scanner, bool pieces>
 WENDLE_ALWAYS_INLINE std::size_t run_pass(char* text, std::size_t length) {
   rewrite_pass<pieces> pass(text, length);
   std::size_t at = 0;
-  for (; at + scanner::width < length; at += scanner::width) {
+  for (; at + scanner::width + 2 <= length; at += scanner::width) {
     pass.look_at_each(at, scanner::candidates(text + at));
   }
   pass.scan_rest(at);
