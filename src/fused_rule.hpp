@@ -21,6 +21,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "rewrite_rule.hpp"
@@ -188,6 +189,45 @@ inline constexpr std::array<std::uint8_t, (1U << start_slot_bits) + 1> slot_inde
   return index;
 }();
 
+// What a position that begins no rule gets: nothing consumed, nothing
+// written. The pass can treat it as it treats a match, without a branch.
+inline constexpr pass_rule no_rule{0, 1, {}, 0, 0, 0, {}};
+
+// Each slot's rules, at most four, in table order, then no_rule; and their
+// patterns laid out for testing all four at once.
+inline constexpr std::size_t rules_per_slot = 4;
+
+struct slot_rules {
+  std::array<std::uint64_t, rules_per_slot> masks{};
+  std::array<std::uint64_t, rules_per_slot> bits{};
+  std::array<const pass_rule*, rules_per_slot + 1> rules{};
+};
+
+inline constexpr std::array<slot_rules, 1U << start_slot_bits> rules_by_slot = [] {
+  std::array<slot_rules, 1U << start_slot_bits> slots{};
+  for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+    for (std::size_t i = 0; i < rules_per_slot; ++i) {
+      const std::size_t rule = slot_index[slot] + i;
+      const bool present = rule < slot_index[slot + 1];
+      slots[slot].masks[i] = present ? pass_rules[rule].pattern_mask : no_rule.pattern_mask;
+      slots[slot].bits[i] = present ? pass_rules[rule].pattern_bits : no_rule.pattern_bits;
+      slots[slot].rules[i] = present ? &pass_rules[rule] : &no_rule;
+    }
+    slots[slot].rules[rules_per_slot] = &no_rule;
+  }
+  return slots;
+}();
+
+// The first of a slot's rules that matches the eight bytes in `window`.
+constexpr const pass_rule& first_match(std::uint64_t window, unsigned slot) {
+  for (std::size_t i = slot_index[slot]; i < slot_index[slot + 1]; ++i) {
+    if ((window & pass_rules[i].pattern_mask) == pass_rules[i].pattern_bits) {
+      return pass_rules[i];
+    }
+  }
+  return no_rule;
+}
+
 // A pass rule leaves a trailing space to the next match, so the table must
 // leave that space as it is; and its replacement must fit in what it
 // consumes, for the pass writes behind its reading.
@@ -203,5 +243,8 @@ static_assert(std::ranges::all_of(pass_rules, [](const pass_rule& rule) {
          rule.replacement_length <= 4;
 }));
 static_assert(apply_table(short_text(composed_pattern)).view() == " vis ");
+static_assert(std::ranges::all_of(std::span(slot_index).first(slot_index.size() - 1), [](const std::uint8_t& begin) {
+  return (&begin)[1] - begin <= static_cast<int>(rules_per_slot);
+}));
 
 }  // namespace wendle::detail

@@ -10,13 +10,22 @@ namespace wendle::detail {
 
 enum class kernel { scalar, sse2, avx2 };
 
-using kernel_function = std::size_t (*)(char* text, std::size_t length);
+using in_place_function = std::size_t (*)(char* text, std::size_t length);
+
+// Rewrites input as read, which starts and ends where pieces do, into
+// `to`: pieces end after a line feed or after 198 bytes, and every piece
+// is written with its line feed, a cut one too. The two must not overlap;
+// `from` is readable for block_overrun bytes past `length`, and `to` has
+// room for length + length / 198 + 1 + block_overrun bytes.
+inline constexpr std::size_t block_overrun = 64;
+using block_function = std::size_t (*)(const char* from, std::size_t length, char* to);
 
 struct kernel_entry {
   kernel id;
   std::string_view name;
-  kernel_function line;    // the text is one piece
-  kernel_function pieces;  // line feeds separate pieces
+  in_place_function line;    // the text is one piece
+  in_place_function pieces;  // line feeds separate pieces
+  block_function block;
 };
 
 // The kernels this processor can run, the portable one first.
@@ -28,11 +37,14 @@ const kernel_entry& chosen_kernel();
 
 std::size_t rewrite_line_scalar(char* text, std::size_t length);
 std::size_t rewrite_pieces_scalar(char* text, std::size_t length);
+std::size_t rewrite_block_scalar(const char* from, std::size_t length, char* to);
 #if defined(__x86_64__)
 std::size_t rewrite_line_sse2(char* text, std::size_t length);
 std::size_t rewrite_pieces_sse2(char* text, std::size_t length);
+std::size_t rewrite_block_sse2(const char* from, std::size_t length, char* to);
 std::size_t rewrite_line_avx2(char* text, std::size_t length);
 std::size_t rewrite_pieces_avx2(char* text, std::size_t length);
+std::size_t rewrite_block_avx2(const char* from, std::size_t length, char* to);
 #endif
 
 }  // namespace wendle::detail

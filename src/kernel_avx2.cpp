@@ -2,6 +2,7 @@
 // its two halves with byte shuffles.
 #include <immintrin.h>
 
+#include <bit>
 #include <cstdint>
 
 #include "kernel.hpp"
@@ -24,10 +25,30 @@ WENDLE_AVX2 inline __m256i classify(__m256i bytes, const class_tables& tables) {
                           _mm256_shuffle_epi8(broadcast(tables.high), high));
 }
 
-struct avx2_scanner {
-  static constexpr std::size_t width = 32;
+// Tests a slot's four rules at once, each in a lane of its own.
+struct avx2_matcher {
+  WENDLE_AVX2 inline static const pass_rule& first_match(std::uint64_t window, unsigned slot) {
+    const slot_rules& rules = rules_by_slot[slot];
+    const __m256i masked = _mm256_and_si256(_mm256_set1_epi64x(static_cast<long long>(window)),
+                                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rules.masks.data())));
+    const __m256i equal =
+        _mm256_cmpeq_epi64(masked, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rules.bits.data())));
+    const auto found = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(equal)));
+    return *rules.rules[static_cast<std::size_t>(std::countr_zero(found | (1U << rules_per_slot)))];
+  }
+};
 
-  WENDLE_AVX2 inline static std::uint32_t candidates(const char* at) {
+struct avx2_scanner {
+  // Two vectors a step, so that one mask covers 64 positions.
+  static constexpr std::size_t width = 64;
+  using matcher = avx2_matcher;
+
+  struct half_masks {
+    std::uint32_t candidates;
+    std::uint32_t line_feeds;
+  };
+
+  WENDLE_AVX2 inline static half_masks scan_half(const char* at) {
     const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
     const __m256i third = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
@@ -35,18 +56,31 @@ struct avx2_scanner {
         _mm256_and_si256(classify(first, first_class), classify(second, second_class)),
         classify(third, third_class));
     const __m256i none = _mm256_cmpeq_epi8(shared, _mm256_setzero_si256());
-    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(none));
+    const __m256i line_feeds = _mm256_cmpeq_epi8(first, _mm256_set1_epi8('\n'));
+    return {~static_cast<std::uint32_t>(_mm256_movemask_epi8(none)),
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(line_feeds))};
+  }
+
+  WENDLE_AVX2 inline static scan_masks<std::uint64_t> scan(const char* at) {
+    const half_masks low = scan_half(at);
+    const half_masks high = scan_half(at + 32);
+    return {low.candidates | (std::uint64_t{high.candidates} << 32U),
+            low.line_feeds | (std::uint64_t{high.line_feeds} << 32U)};
   }
 };
 
 }  // namespace
 
 WENDLE_AVX2 std::size_t rewrite_line_avx2(char* text, std::size_t length) {
-  return run_pass<avx2_scanner, false>(text, length);
+  return run_pass<avx2_scanner, pass_mode::line>(text, length, text);
 }
 
 WENDLE_AVX2 std::size_t rewrite_pieces_avx2(char* text, std::size_t length) {
-  return run_pass<avx2_scanner, true>(text, length);
+  return run_pass<avx2_scanner, pass_mode::pieces>(text, length, text);
+}
+
+WENDLE_AVX2 std::size_t rewrite_block_avx2(const char* from, std::size_t length, char* to) {
+  return run_pass<avx2_scanner, pass_mode::block>(from, length, to);
 }
 
 }  // namespace wendle::detail

@@ -5,15 +5,15 @@
 namespace wendle::detail {
 
 std::size_t rewrite_line_scalar(char* text, std::size_t length) {
-  rewrite_pass<false> pass(text, length);
-  pass.scan_rest(0);
-  return pass.finish();
+  return run_scalar_pass<pass_mode::line>(text, length, text);
 }
 
 std::size_t rewrite_pieces_scalar(char* text, std::size_t length) {
-  rewrite_pass<true> pass(text, length);
-  pass.scan_rest(0);
-  return pass.finish();
+  return run_scalar_pass<pass_mode::pieces>(text, length, text);
+}
+
+std::size_t rewrite_block_scalar(const char* from, std::size_t length, char* to) {
+  return run_scalar_pass<pass_mode::block>(from, length, to);
 }
 
 }  // namespace wendle::detail

@@ -51,26 +51,33 @@ WENDLE_ALWAYS_INLINE __m128i classify(__m128i bytes) {
 
 struct sse2_scanner {
   static constexpr std::size_t width = 16;
+  using matcher = plain_matcher;
 
-  WENDLE_ALWAYS_INLINE static std::uint32_t candidates(const char* at) {
+  WENDLE_ALWAYS_INLINE static scan_masks<std::uint32_t> scan(const char* at) {
     const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
     const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2));
     const __m128i shared = _mm_and_si128(_mm_and_si128(classify<first_class>(first), classify<second_class>(second)),
                                          classify<third_class>(third));
     const __m128i none = _mm_cmpeq_epi8(shared, _mm_setzero_si128());
-    return ~static_cast<std::uint32_t>(_mm_movemask_epi8(none)) & 0xffffU;
+    const __m128i line_feeds = _mm_cmpeq_epi8(first, _mm_set1_epi8('\n'));
+    return {~static_cast<std::uint32_t>(_mm_movemask_epi8(none)) & 0xffffU,
+            static_cast<std::uint32_t>(_mm_movemask_epi8(line_feeds))};
   }
 };
 
 }  // namespace
 
 std::size_t rewrite_line_sse2(char* text, std::size_t length) {
-  return run_pass<sse2_scanner, false>(text, length);
+  return run_pass<sse2_scanner, pass_mode::line>(text, length, text);
 }
 
 std::size_t rewrite_pieces_sse2(char* text, std::size_t length) {
-  return run_pass<sse2_scanner, true>(text, length);
+  return run_pass<sse2_scanner, pass_mode::pieces>(text, length, text);
+}
+
+std::size_t rewrite_block_sse2(const char* from, std::size_t length, char* to) {
+  return run_pass<sse2_scanner, pass_mode::block>(from, length, to);
 }
 
 }  // namespace wendle::detail

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "descriptor.hpp"
 #include "wendle/wendle.hpp"
@@ -20,8 +19,6 @@ constexpr std::string_view banner =
     "Usage: WENDLE [< input.txt [[> output.txt]]\n\n"
     "If input.txt is omitted input is from the keyboard until you enter Ctrl-Z.\n"
     "Output is to the screen, or output.txt if specified\n\n";
-
-constexpr std::size_t read_size = std::size_t{1} << 16;
 
 // Standard output as the translator's sink. A terminal is written a line
 // at a time, so that each line shows as soon as it is rewritten; anything
@@ -78,10 +75,9 @@ int main() {
   standard_output output(isatty(STDOUT_FILENO) == 1);
   wendle::translator filter([&output](std::string_view text) { output.write(text); });
 
-  std::vector<char> buffer(read_size);
   int read_error = 0;
   for (;;) {
-    const wendle::io::read_result got = wendle::io::read_some(STDIN_FILENO, buffer);
+    const wendle::io::read_result got = wendle::io::read_some(STDIN_FILENO, filter.input_space());
     if (got.error != 0) {
       read_error = got.error;
       break;
@@ -89,7 +85,7 @@ int main() {
     if (got.count == 0) {
       break;
     }
-    filter.feed(std::string_view(buffer.data(), got.count));
+    filter.commit(got.count);
     if (output.error() != 0) {
       return fail("error writing standard output", output.error());
     }

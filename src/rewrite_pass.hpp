@@ -4,13 +4,17 @@
 // to read, so the text it still has to look at is always as it came.
 #pragma once
 
+#include <array>
 #include <bit>
+#include <tuple>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "candidate_starts.hpp"
 #include "fused_rule.hpp"
+#include "kernel.hpp"
+#include "wendle/wendle.hpp"
 
 #if defined(__GNUC__)
 // The pass must be compiled into each kernel, with that kernel's
@@ -58,15 +62,32 @@ WENDLE_ALWAYS_INLINE void move_down(char* to, const char* from, std::size_t coun
   }
 }
 
+// Copies `count` bytes between separate buffers in whole blocks of 64,
+// reading and writing up to 63 bytes past the end: the same few moves for
+// the short runs between edits, whatever their length.
+inline constexpr std::size_t copy_overrun = block_overrun;
+static_assert(copy_overrun >= std::tuple_size_v<decltype(pass_rule::replacement)>);
+
+WENDLE_ALWAYS_INLINE void copy_over(char* to, const char* from, std::size_t count) {
+  copy_block<copy_overrun>(to, from);
+  for (std::size_t done = copy_overrun; done < count; done += copy_overrun) {
+    copy_block<copy_overrun>(to + done, from + done);
+  }
+}
+
 // Up to eight bytes from `at`, as pack() lays them out; bytes past the end
 // of the text read as zero, which no pattern holds.
 WENDLE_ALWAYS_INLINE std::uint64_t load_window(const char* text, std::size_t at, std::size_t length) {
-  std::uint64_t window = 0;
+  std::array<char, 8> bytes{};
   if (at + 8 <= length) {
-    std::memcpy(&window, text + at, 8);
+    std::memcpy(bytes.data(), text + at, 8);
   } else {
-    std::memcpy(&window, text + at, length - at);
+    for (std::size_t i = 0; at + i < length; ++i) {
+      bytes[i] = text[at + i];
+    }
   }
+  std::uint64_t window = 0;
+  std::memcpy(&window, bytes.data(), 8);
   return window;
 }
 
@@ -80,84 +101,202 @@ WENDLE_ALWAYS_INLINE void store_replacement(char* to, const pass_rule& rule) {
   }
 }
 
-// With `pieces`, line feeds separate pieces and each piece has its own
-// leading H; without, the text is one piece whatever it holds.
-template <bool pieces>
+// What a pass takes its text to be.
+enum class pass_mode {
+  line,    // one piece, whatever it holds; rewritten in place
+  pieces,  // pieces separated by line feeds; rewritten in place
+  block,   // input as read: pieces end after a line feed or after
+           // max_piece_length bytes, and each cut gets a line feed of its
+           // own; rewritten into a second buffer, for the cuts add bytes
+};
+
+// A matcher finds the first of a slot's rules that matches: first_match,
+// or a kernel's own that tests the rules all at once.
+struct plain_matcher {
+  WENDLE_ALWAYS_INLINE static const pass_rule& first_match(std::uint64_t window, unsigned slot) {
+    return detail::first_match(window, slot);
+  }
+};
+
+template <pass_mode mode, typename matcher = plain_matcher>
 class rewrite_pass {
  public:
-  rewrite_pass(char* text, std::size_t length) : text_(text), length_(length) {
-    if (length > 0 && text[0] == leading_h) {
-      text[0] = leading_h_replacement;
-    }
+  // In place, `to` is `from`: the pass writes only behind where it reads,
+  // so it always reads text as it came.
+  rewrite_pass(const char* from, std::size_t length, char* to) : from_(from), to_(to), length_(length) {
+    start_piece(0);
   }
 
   // Tries the rules that begin with the two bytes at `at`, in table
-  // order, and applies the first that matches. There are always two: the
-  // scans look only where a rule may begin.
-  WENDLE_ALWAYS_INLINE void look_at(std::size_t at) {
-    if (at < read_) {
-      return;  // inside what an earlier match consumed
-    }
-    const auto first = static_cast<unsigned char>(text_[at]);
-    if (!pieces && first == '\n') {
+  // order, and applies the first that matches; `end` is where the piece
+  // may end at the latest. There are always two bytes: the scans look only
+  // where a rule may begin. A position inside what an earlier match
+  // consumed, or where no rule matches, gets no_rule; writing into a
+  // second buffer, that is applied like any other, so that the pass does
+  // not branch on what it finds.
+  WENDLE_ALWAYS_INLINE void look_at(std::size_t at, std::size_t end) {
+    const auto first = static_cast<unsigned char>(from_[at]);
+    if (mode == pass_mode::line && first == '\n') {
       return;
     }
-    const unsigned slot = start_slot(first, static_cast<unsigned char>(text_[at + 1]));
-    const std::uint64_t window = load_window(text_, at, length_);
-    for (std::size_t i = slot_index[slot]; i < slot_index[slot + 1]; ++i) {
-      const pass_rule& rule = pass_rules[i];
-      if ((window & rule.pattern_mask) == rule.pattern_bits) {
-        move_down(text_ + write_, text_ + read_, at - read_);
-        write_ += at - read_;
-        store_replacement(text_ + write_, rule);
-        write_ += rule.replacement_length;
-        read_ = at + rule.step;
+    const unsigned slot = start_slot(first, static_cast<unsigned char>(from_[at + 1]));
+    const pass_rule& found = matcher::first_match(load_window(from_, at, end), slot);
+    const bool consumed = at < read_;
+    const pass_rule& rule = consumed ? no_rule : found;
+    if (mode != pass_mode::block && rule.step == 0) {
+      return;  // in place, nothing may be written here
+    }
+    const std::size_t start = consumed ? read_ : at;
+    copy_up_to(start);
+    write_replacement(rule);
+    read_ = start + rule.step;
+  }
+
+  // Looks at each candidate among the `width` positions at `base`, whose
+  // bits are set in `candidates`, and notes where the line feeds among
+  // them end pieces.
+  template <typename mask>
+  WENDLE_ALWAYS_INLINE void look_at_window(std::size_t base, std::size_t width, mask candidates,
+                                           mask line_feeds) {
+    if (mode == pass_mode::block && base + width + 8 > next_cut_) {
+      // The current piece reaches its longest in or just after these
+      // positions, unless a line feed ends it first.
+      const std::size_t cut_at = next_cut_ - base;
+      const mask before_cut = cut_at >= width ? ~mask{0} : static_cast<mask>((mask{1} << cut_at) - 1);
+      if ((line_feeds & before_cut) == 0) {
+        look_at_each(base, candidates & before_cut, next_cut_);
+        if (cut_at < width) {
+          cut(next_cut_);
+          look_at_each(base, candidates & static_cast<mask>(~before_cut), length_);
+        }
+        note_line_feeds(base, line_feeds);
         return;
       }
     }
+    look_at_each(base, candidates, length_);
+    note_line_feeds(base, line_feeds);
   }
 
-  // Closes up the rest of the text; returns its new length.
-  WENDLE_ALWAYS_INLINE std::size_t finish() {
-    move_down(text_ + write_, text_ + read_, length_ - read_);
-    return write_ + (length_ - read_);
-  }
-
-  // Looks at each candidate from `from` to the end, one byte at a time.
-  WENDLE_ALWAYS_INLINE void scan_rest(std::size_t from) {
-    for (std::size_t at = from; at + 1 < length_; ++at) {
-      const auto third = at + 2 < length_ ? static_cast<unsigned char>(text_[at + 2]) : 0;
-      if (is_candidate(static_cast<unsigned char>(text_[at]), static_cast<unsigned char>(text_[at + 1]), third)) {
-        look_at(at);
+  // Deals with the positions from `from` to `to` one byte at a time.
+  WENDLE_ALWAYS_INLINE void step_through(std::size_t from, std::size_t to) {
+    for (std::size_t at = from; at < to; ++at) {
+      if (mode == pass_mode::block) {
+        if (at == next_cut_) {
+          cut(at);
+        }
+        if (from_[at] == '\n') {
+          next_cut_ = at + 1 + max_piece_length;
+        }
+      }
+      const std::size_t end = mode == pass_mode::block && next_cut_ < length_ ? next_cut_ : length_;
+      if (at + 1 < end) {
+        const auto third = at + 2 < end ? static_cast<unsigned char>(from_[at + 2]) : 0;
+        if (is_candidate(static_cast<unsigned char>(from_[at]), static_cast<unsigned char>(from_[at + 1]),
+                         third)) {
+          look_at(at, end);
+        }
       }
     }
   }
 
-  // Looks at each position whose bit is set in `candidates`.
-  template <typename mask>
-  WENDLE_ALWAYS_INLINE void look_at_each(std::size_t base, mask candidates) {
-    for (; candidates != 0; candidates &= candidates - 1) {
-      look_at(base + static_cast<std::size_t>(std::countr_zero(candidates)));
+  // Writes the rest of the text; returns the length of what was written.
+  WENDLE_ALWAYS_INLINE std::size_t finish() {
+    if (mode == pass_mode::block && next_cut_ == length_) {
+      copy_up_to(length_);
+      to_[write_++] = '\n';
+      return write_;
     }
+    copy_up_to(length_);
+    return write_;
   }
 
  private:
-  char* text_;
+  template <typename mask>
+  WENDLE_ALWAYS_INLINE void look_at_each(std::size_t base, mask candidates, std::size_t end) {
+    for (; candidates != 0; candidates &= candidates - 1) {
+      look_at(base + static_cast<std::size_t>(std::countr_zero(candidates)), end);
+    }
+  }
+
+  // The last line feed among the positions at `base` ends a piece.
+  template <typename mask>
+  WENDLE_ALWAYS_INLINE void note_line_feeds(std::size_t base, mask line_feeds) {
+    if (mode == pass_mode::block && line_feeds != 0) {
+      next_cut_ = base + static_cast<std::size_t>(std::bit_width(line_feeds)) + max_piece_length;
+    }
+  }
+
+  // Brings the text from where the pass has read to `at` across.
+  WENDLE_ALWAYS_INLINE void copy_up_to(std::size_t at) {
+    if (mode == pass_mode::block) {
+      copy_over(to_ + write_, from_ + read_, at - read_);
+    } else {
+      move_down(to_ + write_, from_ + read_, at - read_);
+    }
+    write_ += at - read_;
+    read_ = at;
+  }
+
+  WENDLE_ALWAYS_INLINE void write_replacement(const pass_rule& rule) {
+    if (mode == pass_mode::block) {
+      std::memcpy(to_ + write_, rule.replacement.data(), rule.replacement.size());
+    } else {
+      store_replacement(to_ + write_, rule);
+    }
+    write_ += rule.replacement_length;
+  }
+
+  // A piece starts at `at`: its first character may be a leading H.
+  WENDLE_ALWAYS_INLINE void start_piece(std::size_t at) {
+    next_cut_ = at + max_piece_length;
+    if (at < length_ && from_[at] == leading_h) {
+      copy_up_to(at);
+      to_[write_++] = leading_h_replacement;
+      read_ = at + 1;
+    }
+  }
+
+  // The piece that reached its longest ends before `at`.
+  WENDLE_ALWAYS_INLINE void cut(std::size_t at) {
+    copy_up_to(at);
+    to_[write_++] = '\n';
+    start_piece(at);
+  }
+
+  const char* from_;
+  char* to_;
   std::size_t length_;
   std::size_t read_ = 0;   // everything before this has been dealt with
   std::size_t write_ = 0;  // where the rewritten text ends
+  std::size_t next_cut_ = 0;  // where the current piece ends unless a line feed comes first
 };
 
-// The pass, with a scanner that gives a mask of the candidates among
-// `width` positions, reading `width + 2` bytes.
-template <typename scanner, bool pieces>
-WENDLE_ALWAYS_INLINE std::size_t run_pass(char* text, std::size_t length) {
-  rewrite_pass<pieces> pass(text, length);
+template <typename mask>
+struct scan_masks {
+  mask candidates;
+  mask line_feeds;
+};
+
+// The pass, with a scanner that gives masks of the candidates and of the
+// line feeds among `width` positions, reading `width + 2` bytes, and
+// names the matcher to use.
+template <typename scanner, pass_mode mode>
+WENDLE_ALWAYS_INLINE std::size_t run_pass(const char* from, std::size_t length, char* to) {
+  rewrite_pass<mode, typename scanner::matcher> pass(from, length, to);
   std::size_t at = 0;
   for (; at + scanner::width + 2 <= length; at += scanner::width) {
-    pass.look_at_each(at, scanner::candidates(text + at));
+    const auto masks = scanner::scan(from + at);
+    pass.look_at_window(at, scanner::width, masks.candidates, masks.line_feeds);
   }
-  pass.scan_rest(at);
+  pass.step_through(at, length);
+  return pass.finish();
+}
+
+// The portable pass: every position one at a time.
+template <pass_mode mode>
+WENDLE_ALWAYS_INLINE std::size_t run_scalar_pass(const char* from, std::size_t length, char* to) {
+  rewrite_pass<mode> pass(from, length, to);
+  pass.step_through(0, length);
   return pass.finish();
 }
 

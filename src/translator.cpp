@@ -1,9 +1,11 @@
-// The streaming filter: cuts the input into pieces, gathers whole pieces
-// in a fixed block, and rewrites and hands out the block as it fills.
+// The streaming filter: gathers input in a fixed block and rewrites each
+// run of whole pieces in it at once; the unfinished piece at the end waits
+// for the rest of its input.
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
+#include "kernel.hpp"
 #include "wendle/wendle.hpp"
 
 namespace wendle {
@@ -13,66 +15,66 @@ namespace {
 // few, long runs; small enough to stay in cache.
 constexpr std::size_t block_capacity = std::size_t{1} << 16;
 
+// Cutting a piece adds a line feed; the rules only ever shorten.
+constexpr std::size_t rewritten_capacity = block_capacity + block_capacity / max_piece_length + 1;
+
 }  // namespace
 
-translator::translator(sink output) : output_(std::move(output)), block_(block_capacity) {}
+// Both buffers have room for the kernel to read and write a little past
+// what it uses.
+translator::translator(sink output)
+    : output_(std::move(output)),
+      block_(block_capacity + detail::block_overrun),
+      rewritten_(rewritten_capacity + detail::block_overrun) {}
 
 void translator::feed(std::string_view input) {
   while (!input.empty()) {
-    // Room for the longest run take_run can make: a whole piece and the
-    // line feed that ends it at a cut.
-    if (block_.size() - used_ < max_piece_length + 1) {
+    const std::span<char> space = input_space();
+    const std::size_t taken = std::min(input.size(), space.size());
+    std::memcpy(space.data(), input.data(), taken);
+    input.remove_prefix(taken);
+    used_ += taken;
+    if (used_ == block_capacity) {
       write_complete_pieces();
     }
-    take_run(input);
   }
+  write_complete_pieces();
+}
+
+// After write_complete_pieces the block holds less than one piece, so
+// there is always room.
+std::span<char> translator::input_space() {
+  return std::span<char>(block_).subspan(used_, block_capacity - used_);
+}
+
+void translator::commit(std::size_t count) {
+  used_ += count;
   write_complete_pieces();
 }
 
 void translator::finish() {
-  if (column_ > 0) {
+  // Whatever is left is one unfinished piece, shorter than the longest.
+  if (used_ > 0) {
     block_[used_++] = '\n';
-    column_ = 0;
   }
   write_complete_pieces();
 }
 
-// Moves input into the block up to the end of the current piece: after a
-// line feed, when the piece reaches its longest, or at the end of the
-// input. A piece cut at its longest gets a line feed of its own.
-void translator::take_run(std::string_view& input) {
-  const std::size_t limit = std::min(max_piece_length - column_, input.size());
-  const void* line_feed = std::memchr(input.data(), '\n', limit);
-  std::size_t taken = limit;
-  if (line_feed != nullptr) {
-    taken = static_cast<std::size_t>(static_cast<const char*>(line_feed) - input.data()) + 1;
-  }
-  std::memcpy(block_.data() + used_, input.data(), taken);
-  used_ += taken;
-  input.remove_prefix(taken);
-
-  if (line_feed != nullptr) {
-    column_ = 0;
-  } else {
-    column_ += taken;
-    if (column_ == max_piece_length) {
-      block_[used_++] = '\n';
-      column_ = 0;
-    }
-  }
-}
-
-// Rewrites and hands out every complete piece; the unfinished piece, if
-// any, moves to the front of the block to wait for the rest of its input.
+// The block always starts where a piece does. The whole pieces in it end
+// after its last line feed, or, when the piece after that is already
+// long, where that piece's last cut falls.
 void translator::write_complete_pieces() {
-  const std::size_t complete = used_ - column_;
+  const std::string_view held(block_.data(), used_);
+  const std::size_t last_line_feed = held.rfind('\n');
+  const std::size_t unfinished = last_line_feed == std::string_view::npos ? 0 : last_line_feed + 1;
+  const std::size_t complete = unfinished + (used_ - unfinished) / max_piece_length * max_piece_length;
   if (complete == 0) {
     return;
   }
-  const std::size_t length = rewrite_pieces(block_.data(), complete);
-  output_(std::string_view(block_.data(), length));
-  std::memmove(block_.data(), block_.data() + complete, column_);
-  used_ = column_;
+  const std::size_t length = detail::chosen_kernel().block(block_.data(), complete, rewritten_.data());
+  output_(std::string_view(rewritten_.data(), length));
+  std::memmove(block_.data(), block_.data() + complete, used_ - complete);
+  used_ -= complete;
 }
 
 std::string translate(std::string_view text) {

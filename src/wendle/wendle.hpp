@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,18 +44,23 @@ class translator {
   // so far has completed has been passed to the sink.
   void feed(std::string_view input);
 
+  // The same without a copy: read input straight into the space
+  // input_space() gives, at most its size, then commit() what was read.
+  // The space is never empty.
+  [[nodiscard]] std::span<char> input_space();
+  void commit(std::size_t count);
+
   // Ends the input: a last line without a line feed is written with one.
   // The translator is then ready for a new input.
   void finish();
 
  private:
-  void take_run(std::string_view& input);
   void write_complete_pieces();
 
   sink output_;
-  std::vector<char> block_;
-  std::size_t used_ = 0;    // bytes held in block_
-  std::size_t column_ = 0;  // characters of the current, unfinished piece
+  std::vector<char> block_;      // input not yet rewritten
+  std::vector<char> rewritten_;  // what the rewriting of block_ gives
+  std::size_t used_ = 0;         // bytes held in block_
 };
 
 // The whole filter on a text: exactly the bytes the program writes for it.
