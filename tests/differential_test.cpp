@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -10,6 +11,12 @@
 #include "kernel.hpp"
 #include "plain_wendle.hpp"
 #include "wendle/wendle.hpp"
+
+namespace wendle::detail {
+
+void PrintTo(const kernel_entry& kernel, std::ostream* os) { *os << kernel.name; }
+
+}  // namespace wendle::detail
 
 namespace {
 
@@ -87,6 +94,25 @@ TEST_P(differential, rewrite_pieces_on_random_texts) {
     std::string actual = text;
     actual.resize(GetParam().pieces(actual.data(), actual.size()));
     ASSERT_EQ(actual, plain_pieces(text)) << "text: " << testing::PrintToString(text);
+  }
+}
+
+// Input as read, cut into pieces by the kernel itself: runs without line
+// feeds of every length around the longest piece, with the rules' bytes
+// at and around each cut.
+TEST_P(differential, rewrite_block_on_random_input) {
+  random_text random(1981);
+  for (int i = 0; i < 20000; ++i) {
+    std::string input;
+    const unsigned lines = 1 + random.next(6);
+    for (unsigned line = 0; line < lines; ++line) {
+      input += random.text(random.next(4 * wendle::max_piece_length), false);
+      input += '\n';
+    }
+    std::string from = input + std::string(wendle::detail::block_overrun, 'x');
+    std::string to(input.size() + input.size() / wendle::max_piece_length + 1 + wendle::detail::block_overrun, '\0');
+    to.resize(GetParam().block(from.data(), input.size(), to.data()));
+    ASSERT_EQ(to, plain::translate(input)) << "input: " << testing::PrintToString(input);
   }
 }
 
