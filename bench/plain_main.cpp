@@ -1,5 +1,6 @@
 // The plain implementation as a program of its own, for comparing speeds:
 // reads all of standard input, writes what wendle would.
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -7,9 +8,9 @@
 
 int main() {
   std::string input;
-  char buffer[1 << 16];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;) {
-    input.append(buffer, got);
+  std::array<char, 1 << 16> buffer{};
+  for (std::size_t got = 0; (got = std::fread(buffer.data(), 1, buffer.size(), stdin)) > 0;) {
+    input.append(buffer.data(), got);
   }
   const std::string output = plain::translate(input);
   return std::fwrite(output.data(), 1, output.size(), stdout) == output.size() && std::fflush(stdout) == 0 ? 0 : 1;

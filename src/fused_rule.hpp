@@ -107,9 +107,9 @@ inline constexpr std::string_view composed_pattern = " thist ";
 // A capital H after a line feed starts a piece: the leading-H rule, for
 // text that holds several pieces.
 constexpr pass_rule leading_h_after_line_feed() {
-  const char pattern[] = {'\n', leading_h};
-  const char result[] = {'\n', leading_h_replacement};
-  return make_pass_rule({pattern, 2}, short_text({result, 2}), 0);
+  const std::array<char, 2> pattern = {'\n', leading_h};
+  const std::array<char, 2> result = {'\n', leading_h_replacement};
+  return make_pass_rule({pattern.data(), pattern.size()}, short_text({result.data(), result.size()}), 0);
 }
 
 inline constexpr std::size_t pass_rule_count = pattern_rules.size() + 2;

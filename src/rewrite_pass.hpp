@@ -281,6 +281,7 @@ struct scan_masks {
 // line feeds among `width` positions, reading `width + 2` bytes, and
 // names the matcher to use.
 template <typename scanner, pass_mode mode>
+// NOLINTNEXTLINE(readability-non-const-parameter): the pass writes through `to`
 WENDLE_ALWAYS_INLINE std::size_t run_pass(const char* from, std::size_t length, char* to) {
   rewrite_pass<mode, typename scanner::matcher> pass(from, length, to);
   std::size_t at = 0;
@@ -294,6 +295,7 @@ WENDLE_ALWAYS_INLINE std::size_t run_pass(const char* from, std::size_t length, 
 
 // The portable pass: every position one at a time.
 template <pass_mode mode>
+// NOLINTNEXTLINE(readability-non-const-parameter): the pass writes through `to`
 WENDLE_ALWAYS_INLINE std::size_t run_scalar_pass(const char* from, std::size_t length, char* to) {
   rewrite_pass<mode> pass(from, length, to);
   pass.step_through(0, length);

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Times wendle against cat, the plain implementation and a sed script on the
+same input, counts wendle's instructions per byte of the corpus, and
+measures its peak memory.
+
+Builds what it needs in build/bench, makes an input of at least 100 MB from
+the corpus, and runs every program --runs times, the programs taking turns,
+keeping each one's best time. All write to /dev/null.
+
+Usage: bench/compare.py [--corpus PATH] [--megabytes N] [--runs N]
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.path.join(ROOT, "build", "bench")
+
+
+def build():
+    subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
+                    "-DWENDLE_BUILD_TESTS=OFF", "-DWENDLE_BUILD_BENCHMARKS=ON"],
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", BUILD], check=True, stdout=subprocess.DEVNULL)
+
+
+def run(command, input_path, env=None):
+    """Runs a command on the input; returns its wall time in seconds."""
+    with open(input_path, "rb") as source, open(os.devnull, "wb") as sink:
+        start = time.perf_counter()
+        subprocess.run(command, stdin=source, stdout=sink, stderr=subprocess.DEVNULL, env=env, check=True)
+        return time.perf_counter() - start
+
+
+def peak_memory(command, input_path):
+    """Peak resident KiB of a command, measured by a small helper."""
+    with open(input_path, "rb") as source:
+        result = subprocess.run([os.path.join(BUILD, "bench", "peak_memory"), *command], stdin=source,
+                                stdout=subprocess.PIPE, check=True, text=True)
+    return int(result.stdout)
+
+
+def same_output(a, b, input_path):
+    with open(input_path, "rb") as source:
+        first = subprocess.run(a, stdin=source, capture_output=True).stdout
+    with open(input_path, "rb") as source:
+        second = subprocess.run(b, stdin=source, capture_output=True, env=dict(os.environ, LC_ALL="C")).stdout
+    return first == second
+
+
+def make_input(directory, corpus, megabytes):
+    with open(corpus, "rb") as f:
+        text = f.read()
+    if not text.endswith(b"\n"):
+        text += b"\n"
+    path = os.path.join(directory, "input.txt")
+    with open(path, "wb") as f:
+        written = 0
+        while written < megabytes * 1_000_000:
+            f.write(text)
+            written += len(text)
+    return path, written
+
+
+def make_single_line(directory, corpus, size):
+    """One line of `size` bytes of prose, with no line feed at all."""
+    with open(corpus, "rb") as f:
+        text = f.read().replace(b"\n", b" ")
+    path = os.path.join(directory, "line.txt")
+    with open(path, "wb") as f:
+        left = size
+        while left > 0:
+            chunk = text[:left]
+            f.write(chunk)
+            left -= len(chunk)
+    return path
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--corpus", default=os.path.join(ROOT, "..", "shared", "corpus", "big.txt"))
+    parser.add_argument("--megabytes", type=int, default=100)
+    parser.add_argument("--runs", type=int, default=5)
+    args = parser.parse_args()
+
+    build()
+    wendle = [os.path.join(BUILD, "wendle")]
+    plain = [os.path.join(BUILD, "bench", "plain_wendle")]
+    sed = ["sed", "-f", os.path.join(ROOT, "bench", "wendle.sed")]
+    sed_env = dict(os.environ, LC_ALL="C")
+    programs = [("cat", ["cat"], None), ("wendle", wendle, None), ("plain", plain, None), ("sed", sed, sed_env)]
+
+    with tempfile.TemporaryDirectory() as directory:
+        input_path, size = make_input(directory, args.corpus, args.megabytes)
+        for name, command, _ in programs[2:]:
+            if not same_output(wendle, command, input_path):
+                sys.exit(f"compare: {name} does not give wendle's output")
+
+        best = {name: float("inf") for name, _, _ in programs}
+        for _ in range(args.runs):
+            for name, command, env in programs:
+                best[name] = min(best[name], run(command, input_path, env))
+
+        print(f"input: {size / 1e6:.1f} MB of {os.path.basename(args.corpus)} repeated; "
+              f"best of {args.runs} runs each, taking turns")
+        print(f"{'program':<8} {'seconds':>9} {'MB/s':>9} {'wendle is':>11}")
+        for name, _, _ in programs:
+            rate = size / best[name] / 1e6
+            print(f"{name:<8} {best[name]:9.3f} {rate:9.1f} {best[name] / best['wendle']:10.1f}x")
+
+        print()
+        if shutil.which("valgrind"):
+            out = os.path.join(directory, "callgrind.out")
+            with open(args.corpus, "rb") as source:
+                report = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", *wendle],
+                                        stdin=source, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                        check=True, text=True).stderr
+            counted = int(report.split("Collected :")[1].split()[0])
+            corpus_size = os.path.getsize(args.corpus)
+            print(f"instructions (callgrind) on {os.path.basename(args.corpus)}: {counted:,} for {corpus_size:,} bytes, "
+                  f"{counted / corpus_size:.2f} per byte, start-up included")
+        else:
+            print("instructions: valgrind not found, not counted")
+
+        print()
+        print("peak resident memory of wendle:")
+        one_megabyte, _ = make_input(directory, args.corpus, 1)
+        small = os.path.join(directory, "small.txt")
+        shutil.copyfile(one_megabyte, small)
+        line = make_single_line(directory, args.corpus, 256 << 20)
+        for label, path in (("1 MB input", small), (f"{args.megabytes} MB input", input_path),
+                            ("one 256 MiB line, no line feed", line)):
+            peak = max(peak_memory(wendle, path) for _ in range(3))
+            print(f"  {label:<32} {peak:6d} KiB")
+
+
+if __name__ == "__main__":
+    main()
