@@ -33,6 +33,17 @@ WENDLE_ALWAYS_INLINE void copy_block(char* to, const char* from) {
   std::memcpy(to, block.data(), size);
 }
 
+// Moves `count` bytes, from `size` to twice that, as two blocks that may
+// overlap, both read before either is written.
+template <std::size_t size>
+WENDLE_ALWAYS_INLINE void move_two_blocks(char* to, const char* from, std::size_t count) {
+  std::array<char, 2 * size> both;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled at once
+  std::memcpy(both.data(), from, size);
+  std::memcpy(both.data() + size, from + count - size, size);
+  std::memcpy(to, both.data(), size);
+  std::memcpy(to + count - size, both.data() + size, size);
+}
+
 // Moves `count` bytes to a place no later than where they are. Each block
 // is read before anything is written over it.
 WENDLE_ALWAYS_INLINE void move_down(char* to, const char* from, std::size_t count) {
@@ -44,17 +55,9 @@ WENDLE_ALWAYS_INLINE void move_down(char* to, const char* from, std::size_t coun
     }
     std::memcpy(to + count - 16, last.data(), 16);
   } else if (count >= 8) {
-    std::array<char, 16> both;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled at once
-    std::memcpy(both.data(), from, 8);
-    std::memcpy(both.data() + 8, from + count - 8, 8);
-    std::memcpy(to, both.data(), 8);
-    std::memcpy(to + count - 8, both.data() + 8, 8);
+    move_two_blocks<8>(to, from, count);
   } else if (count >= 4) {
-    std::array<char, 8> both;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled at once
-    std::memcpy(both.data(), from, 4);
-    std::memcpy(both.data() + 4, from + count - 4, 4);
-    std::memcpy(to, both.data(), 4);
-    std::memcpy(to + count - 4, both.data() + 4, 4);
+    move_two_blocks<4>(to, from, count);
   } else {
     for (std::size_t i = 0; i < count; ++i) {
       to[i] = from[i];
