@@ -1,0 +1,67 @@
+// Every kernel on arbitrary bytes against the plain implementation: as one
+// piece, as pieces separated by line feeds, and as input to be cut.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "kernel.hpp"
+#include "plain_wendle.hpp"
+#include "wendle/wendle.hpp"
+
+namespace {
+
+void require(bool holds) {
+  if (!holds) {
+    std::abort();
+  }
+}
+
+std::string plain_pieces(std::string_view text) {
+  std::string out;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string piece(text.substr(start, end - start));
+    plain::rewrite_line(piece);
+    out += piece;
+    if (end < text.size()) {
+      out += '\n';
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+
+  std::string line = input;
+  plain::rewrite_line(line);
+  const std::string pieces = plain_pieces(input);
+  // The block kernels take input that ends where a piece does.
+  const std::string block_input = input + '\n';
+  const std::string translated = plain::translate(block_input);
+
+  for (const wendle::detail::kernel_entry& kernel : wendle::detail::available_kernels()) {
+    std::string text = input;
+    text.resize(kernel.line(text.data(), text.size()));
+    require(text == line);
+
+    text = input;
+    text.resize(kernel.pieces(text.data(), text.size()));
+    require(text == pieces);
+
+    // Exactly sized buffers with only the documented overrun, so that the
+    // address sanitizer sees any access beyond it.
+    std::string from = block_input + std::string(wendle::detail::block_overrun, '\0');
+    std::string to(block_input.size() + block_input.size() / wendle::max_piece_length + 1 +
+                       wendle::detail::block_overrun,
+                   '\0');
+    to.resize(kernel.block(from.data(), block_input.size(), to.data()));
+    require(to == translated);
+  }
+  return 0;
+}
