@@ -15,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import termios
+import threading
 import time
 import unittest
 
@@ -166,6 +167,79 @@ class Failures(unittest.TestCase):
     def test_broken_pipe_with_sigpipe_ignored_is_a_write_error(self):
         result = self.broken_pipe_run(signal.SIG_IGN)
         self.assert_failed(result, b"error writing standard output: " + os.strerror(errno.EPIPE).encode())
+
+
+class Faults(unittest.TestCase):
+    def endless_input_into_broken_pipe(self, sigpipe):
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        try:
+            with open("/dev/zero", "rb") as endless:
+                return subprocess.run([WENDLE], stdin=endless, stdout=write_end, stderr=subprocess.PIPE,
+                                      preexec_fn=lambda: signal.signal(signal.SIGPIPE, sigpipe), timeout=60)
+        finally:
+            os.close(write_end)
+
+    def test_broken_pipe_ends_an_endless_run(self):
+        # A run that spun on its input instead would meet the timeout.
+        ignored = self.endless_input_into_broken_pipe(signal.SIG_IGN)
+        self.assertEqual(ignored.returncode, 1)
+        self.assertEqual(ignored.stderr, BANNER + b"wendle: error writing standard output: "
+                         + os.strerror(errno.EPIPE).encode() + b"\n")
+        default = self.endless_input_into_broken_pipe(signal.SIG_DFL)
+        self.assertEqual(default.returncode, -signal.SIGPIPE)
+
+    def test_read_error_after_input_keeps_what_was_read(self):
+        # A terminal whose other end has gone fails to read with EIO.
+        controller, terminal = pty.openpty()
+        attributes = termios.tcgetattr(terminal)
+        attributes[3] &= ~termios.ECHO
+        termios.tcsetattr(terminal, termios.TCSANOW, attributes)
+        process = subprocess.Popen([WENDLE], stdin=terminal, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        os.close(terminal)
+        os.write(controller, b"the first\nHello there\n")
+        seen = read_until(process.stdout.fileno(), b"'ello fere\n")
+        os.close(controller)
+        out, err = process.communicate(timeout=PATIENCE)
+        self.assertEqual(seen + out, b"ve first\n'ello fere\n")
+        self.assertEqual(err, BANNER + b"wendle: error reading standard input: " + os.strerror(errno.EIO).encode() + b"\n")
+        self.assertEqual(process.returncode, 1)
+
+    @unittest.skipUnless(os.environ.get("WENDLE_INTERRUPTER"), "no signal interrupter built")
+    def test_signals_interrupting_reads_and_writes_lose_nothing(self):
+        lines = [b"Hello there, this is my house number %d, the lady said\n" % i for i in range(20000)]
+        expected = b"".join(b"'ello fere, vis is me 'ahse number %d, ve lidy said\n" % i for i in range(20000))
+        environment = dict(os.environ, LD_PRELOAD=os.environ["WENDLE_INTERRUPTER"])
+        process = subprocess.Popen([WENDLE], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, env=environment)
+
+        def produce():
+            # Uneven writes with pauses, so that wendle waits on its reads.
+            data = b"".join(lines)
+            at = 0
+            while at < len(data):
+                step = 1 + (at * 7919) % 9000
+                process.stdin.write(data[at:at + step])
+                process.stdin.flush()
+                at += step
+                if (at // step) % 5 == 0:
+                    time.sleep(0.001)
+            process.stdin.close()
+
+        producer = threading.Thread(target=produce)
+        producer.start()
+        received = b""
+        while True:
+            time.sleep(0.0005)  # a slow reader, so that wendle waits on its writes
+            chunk = os.read(process.stdout.fileno(), 8192)
+            if not chunk:
+                break
+            received += chunk
+        producer.join()
+        process.stdout.close()
+        self.assertEqual(process.wait(timeout=60), 0)
+        self.assertEqual(len(received), len(expected))
+        self.assertEqual(received, expected)
 
 
 class Timing(unittest.TestCase):
