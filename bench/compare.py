@@ -41,8 +41,8 @@ def peak_memory(command, input_path):
     """Peak resident KiB of a command, measured by a small helper."""
     with open(input_path, "rb") as source:
         result = subprocess.run([os.path.join(BUILD, "bench", "peak_memory"), *command], stdin=source,
-                                stdout=subprocess.PIPE, check=True, text=True)
-    return int(result.stdout)
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=True, text=True)
+    return int(result.stderr)
 
 
 def same_output(a, b, input_path):

@@ -1,6 +1,7 @@
-// Runs a command on this standard input, discarding its output, and prints
-// its peak resident memory in KiB. A small process of its own, so that the
-// command's peak is not inflated by the size of whatever started it.
+// Runs a command on this standard input and output, discarding its
+// standard error, and prints its peak resident memory in KiB on standard
+// error. A small process of its own, so that the command's peak is not
+// inflated by the size of whatever started it.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
   }
   if (child == 0) {
     const int null = open("/dev/null", O_WRONLY);
-    if (null < 0 || dup2(null, STDOUT_FILENO) < 0 || dup2(null, STDERR_FILENO) < 0) {
+    if (null < 0 || dup2(null, STDERR_FILENO) < 0) {
       _exit(127);
     }
     execvp(argv[1], argv + 1);
@@ -33,6 +34,6 @@ int main(int argc, char** argv) {
     std::perror("peak_memory: wait");
     return 2;
   }
-  std::printf("%ld\n", usage.ru_maxrss);
+  std::fprintf(stderr, "%ld\n", usage.ru_maxrss);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
 }

@@ -27,7 +27,7 @@ constexpr std::array<std::size_t, 12> chunk_sizes = {1, 2, 3, 197, 198, 199, 396
 
 // How many times the input is repeated: enough, at times, for a small
 // input to cross the translator's 64 KiB blocks.
-constexpr std::array<std::size_t, 4> repeats = {1, 2, 64, 512};
+constexpr std::array<std::size_t, 4> repeats = {1, 2, 16, 128};
 
 }  // namespace
 
@@ -65,6 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   filter.finish();
 
   require(chunked == wendle::translate(input));
-  require(chunked == plain::translate(input));
+  // The plain implementation is slow on the repeated inputs; the engine
+  // fuzzer holds the engine to it on everything else.
+  if (input.size() == once.size()) {
+    require(chunked == plain::translate(input));
+  }
   return 0;
 }

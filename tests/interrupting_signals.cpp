@@ -2,7 +2,7 @@
 // SIGALRM every 200 microseconds, caught by a handler that does nothing and
 // installed without SA_RESTART, so that the program's blocking reads,
 // writes and waits are cut short again and again.
-#include <signal.h>
+#include <csignal>
 #include <sys/time.h>
 
 namespace {
