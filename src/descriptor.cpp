@@ -1,22 +1,34 @@
 #include "descriptor.hpp"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#if !defined(_WIN32)
+#include <poll.h>
+#endif
+
 namespace wendle::io {
 namespace {
 
-// Waits until the descriptor is ready for `events`; 0, or an errno value.
-int wait_for(int fd, short events) {
-  pollfd entry{fd, events, 0};
+enum class readiness { input, output };
+
+// Waits until the descriptor can be read or written; 0, or an errno value.
+int wait_for(int fd, readiness wanted) {
+#if defined(_WIN32)
+  // The C runtime's descriptors always block; there is nothing to wait on.
+  (void)fd;
+  (void)wanted;
+  return EAGAIN;
+#else
+  pollfd entry{fd, static_cast<short>(wanted == readiness::input ? POLLIN : POLLOUT), 0};
   while (poll(&entry, 1, -1) < 0) {
     if (errno != EINTR) {
       return errno;
     }
   }
   return 0;
+#endif
 }
 
 bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
@@ -36,7 +48,7 @@ read_result read_some(int fd, std::span<char> buffer) {
     if (!would_block(error)) {
       return {0, error};
     }
-    if (const int wait_error = wait_for(fd, POLLIN); wait_error != 0) {
+    if (const int wait_error = wait_for(fd, readiness::input); wait_error != 0) {
       return {0, wait_error};
     }
   }
@@ -56,7 +68,7 @@ int write_all(int fd, std::string_view data) {
     if (!would_block(error)) {
       return error;
     }
-    if (const int wait_error = wait_for(fd, POLLOUT); wait_error != 0) {
+    if (const int wait_error = wait_for(fd, readiness::output); wait_error != 0) {
       return wait_error;
     }
   }

@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""End-to-end tests of wendle.exe under Wine: the filter's cases that make
+sense on Windows, and the host's text conventions (CR LF read as a line
+feed, every line feed written as CR LF, Ctrl-Z ending the input).
+
+Usage: windows_test.py PATH-TO-WENDLE.EXE
+The Wine prefix is WINEPREFIX if set, else one beside the executable.
+"""
+
+import os
+import subprocess
+import sys
+import unittest
+
+WENDLE = []
+ENVIRONMENT = {}
+
+BANNER = (
+    b"\n\nQuillmoor Software 'Mardlow Style' text translator V1.0\n\n"
+    b"Usage: WENDLE [< input.txt [[> output.txt]]\n\n"
+    b"If input.txt is omitted input is from the keyboard until you enter Ctrl-Z.\n"
+    b"Output is to the screen, or output.txt if specified\n\n"
+).replace(b"\n", b"\r\n")
+
+
+def run(data=b"", args=()):
+    return subprocess.run([*WENDLE, *args], input=data, capture_output=True, timeout=120, env=ENVIRONMENT)
+
+
+def crlf(text):
+    return text.replace(b"\n", b"\r\n")
+
+
+class Windows(unittest.TestCase):
+    def test_banner_goes_to_standard_error_only(self):
+        result = run()
+        self.assertEqual(result.stderr, BANNER)
+        self.assertEqual(result.stdout, b"")
+        self.assertEqual(result.returncode, 0)
+
+    def test_filter_cases(self):
+        cases = [
+            (b"Hello there, this is my house\n", b"'ello fere, vis is me 'ahse\n"),
+            (b"\n\n", b"\n\n"),
+            (b"a\nthe", b"a\nve\n"),
+            (b"a" * 197 + b"\n", b"a" * 197 + b"\n"),
+            (b"a" * 198 + b"\n", b"a" * 198 + b"\n\n"),
+            (b"a" * 396 + b"\n", b"a" * 198 + b"\n" + b"a" * 198 + b"\n\n"),
+            (b"a" * 450 + b"\n", b"a" * 198 + b"\n" + b"a" * 198 + b"\n" + b"a" * 54 + b"\n"),
+            (b"a" * 198 + b"Hat\n", b"a" * 198 + b"\n'at\n"),
+            (b"ab\0cd\nthe\n", b"ab\0cd\nve\n"),
+            (b"100% sure %s %n\n", b"100% sure %s %n\n"),
+        ]
+        for data, expected in cases:
+            with self.subTest(data=data[:40]):
+                result = run(data)
+                self.assertEqual(result.stdout, crlf(expected))
+                self.assertEqual(result.returncode, 0)
+
+    def test_text_conventions(self):
+        cases = [
+            # CR LF reads as one line feed, also in counting a piece.
+            (b"the end\r\nHat\r\n", b"ve end\n'at\n"),
+            (b"a" * 197 + b"\r\n", b"a" * 197 + b"\n"),
+            (b"\r\n\r\n", b"\n\n"),
+            # A carriage return alone is a character.
+            (b"a\rthe\n", b"a\rve\n"),
+            # Ctrl-Z ends the input, wherever it stands.
+            (b"the first\nthe\x1arest\n", b"ve first\nve\n"),
+            (b"\x1athe\n", b""),
+            (b"Hat\n\x1a", b"'at\n"),
+        ]
+        for data, expected in cases:
+            with self.subTest(data=data[:40]):
+                result = run(data)
+                self.assertEqual(result.stdout, crlf(expected))
+                self.assertEqual(result.returncode, 0)
+
+    def test_arguments_change_nothing(self):
+        data = b"Hello there, this is my house\n"
+        plain = run(data)
+        result = run(data, ["/?", "input.txt", "%s"])
+        self.assertEqual(result.stdout, plain.stdout)
+        self.assertEqual(result.stderr, BANNER)
+
+    def test_large_input_passes_through_whole(self):
+        line = b"Hello there, this is my house and the lady is mine\r\n"
+        result = run(line * 40000)
+        self.assertEqual(result.stdout, b"'ello fere, vis is me 'ahse and ve lidy is mine\r\n" * 40000)
+        self.assertEqual(result.returncode, 0)
+
+
+def main():
+    global WENDLE, ENVIRONMENT
+    executable = os.path.abspath(sys.argv.pop(1))
+    prefix = os.environ.get("WINEPREFIX", os.path.join(os.path.dirname(executable), "wine"))
+    ENVIRONMENT = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all")
+    WENDLE = ["wine", executable]
+    # The first run makes the Wine prefix and may say so; the tests start after it.
+    subprocess.run(WENDLE, stdin=subprocess.DEVNULL, capture_output=True, timeout=600, env=ENVIRONMENT)
+    unittest.main(verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
