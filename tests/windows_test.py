@@ -8,6 +8,7 @@ The Wine prefix is WINEPREFIX if set, else one beside the executable.
 """
 
 import os
+import select
 import subprocess
 import sys
 import unittest
@@ -82,6 +83,29 @@ class Windows(unittest.TestCase):
         result = run(data, ["/?", "input.txt", "%s"])
         self.assertEqual(result.stdout, plain.stdout)
         self.assertEqual(result.stderr, BANNER)
+
+    def test_closed_output_is_a_failed_write(self):
+        result = subprocess.run(["sh", "-c", 'exec "$@" >&-', "sh", *WENDLE], input=b"hi\n",
+                                capture_output=True, timeout=120, env=ENVIRONMENT)
+        self.assertEqual(result.returncode, 1)
+        self.assertTrue(result.stderr.endswith(b"wendle: error writing standard output: Bad file descriptor\r\n"),
+                        result.stderr)
+
+    def test_pipe_sees_each_line_while_the_producer_holds_the_next(self):
+        process = subprocess.Popen(WENDLE, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, env=ENVIRONMENT)
+        process.stdin.write(b"the first\n")
+        process.stdin.flush()
+        ready, _, _ = select.select([process.stdout], [], [], 60)
+        self.assertTrue(ready, "no output while the producer held the next line")
+        first = os.read(process.stdout.fileno(), 4096)
+        process.stdin.write(b"the second\n")
+        process.stdin.close()
+        rest = process.stdout.read()
+        process.stdout.close()
+        self.assertEqual(first + rest, b"ve first\r\nve second\r\n")
+        self.assertEqual(first, b"ve first\r\n")
+        self.assertEqual(process.wait(timeout=60), 0)
 
     def test_large_input_passes_through_whole(self):
         line = b"Hello there, this is my house and the lady is mine\r\n"
