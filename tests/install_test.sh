@@ -2,9 +2,9 @@
 # Installs the build tree BUILD into a temporary prefix, checks what is
 # there, and builds and runs a small consumer against it, once found by
 # find_package and once by pkg-config.
-# Usage: install_test.sh BUILD SOURCE
+# Usage: install_test.sh BUILD SOURCE [COMPILER-FLAGS]
 set -euo pipefail
-build=$1 source=$2
+build=$1 source=$2 flags=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -26,11 +26,13 @@ Mahv"
 echo '#include <wendle/wendle.hpp>' | g++ -std=c++20 -Wall -Wextra -Wpedantic -Werror -fsyntax-only \
   -I "$prefix/include" -x c++ -
 
-cmake -S "$source/tests/consumer" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" > /dev/null
+cmake -S "$source/tests/consumer" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_CXX_FLAGS="$flags" > /dev/null
 cmake --build "$work/consumer" > /dev/null
 [[ $("$work/consumer/consumer") == "$expected" ]] || { echo "install_test: find_package consumer gave the wrong output" >&2; exit 1; }
 
-g++ -std=c++20 "$source/tests/consumer/main.cpp" -o "$work/pkg-consumer" \
+# shellcheck disable=SC2086: the flags are words
+g++ -std=c++20 $flags "$source/tests/consumer/main.cpp" -o "$work/pkg-consumer" \
   $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs wendle)
 [[ $("$work/pkg-consumer") == "$expected" ]] || { echo "install_test: pkg-config consumer gave the wrong output" >&2; exit 1; }
 
