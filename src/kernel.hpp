@@ -8,8 +8,6 @@
 
 namespace wendle::detail {
 
-enum class kernel { scalar, sse2, avx2 };
-
 using in_place_function = std::size_t (*)(char* text, std::size_t length);
 
 // Rewrites input as read, which starts and ends where pieces do, into
@@ -21,7 +19,6 @@ inline constexpr std::size_t block_overrun = 64;
 using block_function = std::size_t (*)(const char* from, std::size_t length, char* to);
 
 struct kernel_entry {
-  kernel id;
   std::string_view name;
   in_place_function line;    // the text is one piece
   in_place_function pieces;  // line feeds separate pieces

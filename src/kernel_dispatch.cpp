@@ -6,12 +6,12 @@
 namespace wendle::detail {
 namespace {
 
-constexpr kernel_entry scalar_entry{kernel::scalar, "scalar", rewrite_line_scalar, rewrite_pieces_scalar,
+constexpr kernel_entry scalar_entry{"scalar", rewrite_line_scalar, rewrite_pieces_scalar,
                                        rewrite_block_scalar};
 
 #if defined(__x86_64__)
-constexpr kernel_entry sse2_entry{kernel::sse2, "sse2", rewrite_line_sse2, rewrite_pieces_sse2, rewrite_block_sse2};
-constexpr kernel_entry avx2_entry{kernel::avx2, "avx2", rewrite_line_avx2, rewrite_pieces_avx2, rewrite_block_avx2};
+constexpr kernel_entry sse2_entry{"sse2", rewrite_line_sse2, rewrite_pieces_sse2, rewrite_block_sse2};
+constexpr kernel_entry avx2_entry{"avx2", rewrite_line_avx2, rewrite_pieces_avx2, rewrite_block_avx2};
 
 const std::array<kernel_entry, 3> with_avx2 = {scalar_entry, sse2_entry, avx2_entry};
 const std::array<kernel_entry, 2> without_avx2 = {scalar_entry, sse2_entry};
