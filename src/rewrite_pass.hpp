@@ -140,7 +140,7 @@ class rewrite_pass {
   WENDLE_ALWAYS_INLINE void look_at(std::size_t at, std::size_t end) {
     const auto first = static_cast<unsigned char>(from_[at]);
     if (mode == pass_mode::line && first == '\n') {
-      return;
+      return;  // in one piece, a line feed starts no piece and no rule
     }
     const unsigned slot = start_slot(first, static_cast<unsigned char>(from_[at + 1]));
     const pass_rule& found = matcher::first_match(load_window(from_, at, end), slot);
@@ -204,12 +204,10 @@ class rewrite_pass {
 
   // Writes the rest of the text; returns the length of what was written.
   WENDLE_ALWAYS_INLINE std::size_t finish() {
-    if (mode == pass_mode::block && next_cut_ == length_) {
-      copy_up_to(length_);
-      to_[write_++] = '\n';
-      return write_;
-    }
     copy_up_to(length_);
+    if (mode == pass_mode::block && next_cut_ == length_) {
+      to_[write_++] = '\n';  // the last piece was cut at its longest
+    }
     return write_;
   }
 
