@@ -18,21 +18,6 @@ void require(bool holds) {
   }
 }
 
-std::string plain_pieces(std::string_view text) {
-  std::string out;
-  for (std::size_t start = 0; start <= text.size();) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    std::string piece(text.substr(start, end - start));
-    plain::rewrite_line(piece);
-    out += piece;
-    if (end < text.size()) {
-      out += '\n';
-    }
-    start = end + 1;
-  }
-  return out;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -40,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string line = input;
   plain::rewrite_line(line);
-  const std::string pieces = plain_pieces(input);
+  const std::string pieces = plain::rewrite_pieces(input);
   // The block kernels take input that ends where a piece does.
   const std::string block_input = input + '\n';
   const std::string translated = plain::translate(block_input);

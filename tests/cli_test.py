@@ -19,14 +19,9 @@ import threading
 import time
 import unittest
 
-WENDLE = ""
+from filter_cases import BANNER, PIECES_AND_LINES
 
-BANNER = (
-    b"\n\nQuillmoor Software 'Mardlow Style' text translator V1.0\n\n"
-    b"Usage: WENDLE [< input.txt [[> output.txt]]\n\n"
-    b"If input.txt is omitted input is from the keyboard until you enter Ctrl-Z.\n"
-    b"Output is to the screen, or output.txt if specified\n\n"
-)
+WENDLE = ""
 
 # How long to wait for output that should come at once, before calling it lost.
 PATIENCE = 10.0
@@ -72,19 +67,8 @@ class Streams(unittest.TestCase):
         self.assertEqual(result.returncode, 0)
 
     def test_pieces_and_lines(self):
-        cases = [
-            (b"\n", b"\n"),
-            (b"The cat sat on the mat", b"Ve cat sat on ve mat\n"),
-            (b"a" * 197 + b"\n", b"a" * 197 + b"\n"),
-            (b"a" * 198 + b"\n", b"a" * 198 + b"\n\n"),
-            (b"a" * 396 + b"\n", b"a" * 198 + b"\n" + b"a" * 198 + b"\n\n"),
-            (b"a" * 450 + b"\n", b"a" * 198 + b"\n" + b"a" * 198 + b"\n" + b"a" * 54 + b"\n"),
-            (b"a" * 198 + b"Hat\n", b"a" * 198 + b"\n'at\n"),
-            (b"ab\0cd\nthe\n", b"ab\0cd\nve\n"),
-            (b"100% sure %s %n\n", b"100% sure %s %n\n"),
-            (b"the\r\n", b"ve\r\n"),
-        ]
-        for data, expected in cases:
+        # On POSIX hosts a carriage return is an ordinary character.
+        for data, expected in PIECES_AND_LINES + [(b"the\r\n", b"ve\r\n")]:
             with self.subTest(data=data[:40]):
                 result = run(data)
                 self.assertEqual(result.stdout, expected)

@@ -55,22 +55,6 @@ class random_text {
   std::mt19937_64 engine_;
 };
 
-// The plain implementation on a text of pieces separated by line feeds.
-std::string plain_pieces(std::string_view text) {
-  std::string out;
-  for (std::size_t start = 0; start <= text.size();) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    std::string piece(text.substr(start, end - start));
-    plain::rewrite_line(piece);
-    out += piece;
-    if (end < text.size()) {
-      out += '\n';
-    }
-    start = end + 1;
-  }
-  return out;
-}
-
 class differential : public testing::TestWithParam<kernel_entry> {};
 
 TEST_P(differential, rewrite_line_on_random_pieces) {
@@ -93,7 +77,7 @@ TEST_P(differential, rewrite_pieces_on_random_texts) {
     const std::string text = random.text(random.next(1000), true);
     std::string actual = text;
     actual.resize(GetParam().pieces(actual.data(), actual.size()));
-    ASSERT_EQ(actual, plain_pieces(text)) << "text: " << testing::PrintToString(text);
+    ASSERT_EQ(actual, plain::rewrite_pieces(text)) << "text: " << testing::PrintToString(text);
   }
 }
 

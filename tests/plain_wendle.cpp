@@ -1,5 +1,6 @@
 #include "plain_wendle.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -59,6 +60,21 @@ void rewrite_line(std::string& piece) {
       }
     }
   }
+}
+
+std::string rewrite_pieces(std::string_view text) {
+  std::string out;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    std::string piece(text.substr(start, end - start));
+    rewrite_line(piece);
+    out += piece;
+    if (end < text.size()) {
+      out += '\n';
+    }
+    start = end + 1;
+  }
+  return out;
 }
 
 std::string translate(std::string_view input) {

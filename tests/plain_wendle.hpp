@@ -12,6 +12,9 @@ namespace plain {
 // Rewrites one piece (without its line feed).
 void rewrite_line(std::string& piece);
 
+// Rewrites each piece of a text whose pieces are separated by line feeds.
+std::string rewrite_pieces(std::string_view text);
+
 // The whole filter: what the program writes for `input`.
 std::string translate(std::string_view input);
 

@@ -13,15 +13,12 @@ import subprocess
 import sys
 import unittest
 
+import filter_cases
+
 WENDLE = []
 ENVIRONMENT = {}
 
-BANNER = (
-    b"\n\nQuillmoor Software 'Mardlow Style' text translator V1.0\n\n"
-    b"Usage: WENDLE [< input.txt [[> output.txt]]\n\n"
-    b"If input.txt is omitted input is from the keyboard until you enter Ctrl-Z.\n"
-    b"Output is to the screen, or output.txt if specified\n\n"
-).replace(b"\n", b"\r\n")
+BANNER = filter_cases.BANNER.replace(b"\n", b"\r\n")
 
 
 def run(data=b"", args=()):
@@ -39,27 +36,18 @@ class Windows(unittest.TestCase):
         self.assertEqual(result.stdout, b"")
         self.assertEqual(result.returncode, 0)
 
-    def test_filter_cases(self):
-        cases = [
-            (b"Hello there, this is my house\n", b"'ello fere, vis is me 'ahse\n"),
-            (b"\n\n", b"\n\n"),
-            (b"a\nthe", b"a\nve\n"),
-            (b"a" * 197 + b"\n", b"a" * 197 + b"\n"),
-            (b"a" * 198 + b"\n", b"a" * 198 + b"\n\n"),
-            (b"a" * 396 + b"\n", b"a" * 198 + b"\n" + b"a" * 198 + b"\n\n"),
-            (b"a" * 450 + b"\n", b"a" * 198 + b"\n" + b"a" * 198 + b"\n" + b"a" * 54 + b"\n"),
-            (b"a" * 198 + b"Hat\n", b"a" * 198 + b"\n'at\n"),
-            (b"ab\0cd\nthe\n", b"ab\0cd\nve\n"),
-            (b"100% sure %s %n\n", b"100% sure %s %n\n"),
-        ]
+    def assert_cases(self, cases):
         for data, expected in cases:
             with self.subTest(data=data[:40]):
                 result = run(data)
                 self.assertEqual(result.stdout, crlf(expected))
                 self.assertEqual(result.returncode, 0)
 
+    def test_filter_cases(self):
+        self.assert_cases(filter_cases.PIECES_AND_LINES)
+
     def test_text_conventions(self):
-        cases = [
+        self.assert_cases([
             # CR LF reads as one line feed, also in counting a piece.
             (b"the end\r\nHat\r\n", b"ve end\n'at\n"),
             (b"a" * 197 + b"\r\n", b"a" * 197 + b"\n"),
@@ -70,12 +58,7 @@ class Windows(unittest.TestCase):
             (b"the first\nthe\x1arest\n", b"ve first\nve\n"),
             (b"\x1athe\n", b""),
             (b"Hat\n\x1a", b"'at\n"),
-        ]
-        for data, expected in cases:
-            with self.subTest(data=data[:40]):
-                result = run(data)
-                self.assertEqual(result.stdout, crlf(expected))
-                self.assertEqual(result.returncode, 0)
+        ])
 
     def test_arguments_change_nothing(self):
         data = b"Hello there, this is my house\n"
