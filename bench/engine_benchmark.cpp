@@ -67,8 +67,7 @@ const std::string& paragraphs() {
 void block_kernel(benchmark::State& state, const wendle::detail::kernel_entry& kernel, const std::string& text) {
   std::vector<char> from(text.begin(), text.end());
   from.resize(text.size() + wendle::detail::block_overrun);
-  std::vector<char> to(text.size() + text.size() / wendle::max_piece_length + 1 +
-                       wendle::detail::block_overrun);
+  std::vector<char> to(wendle::detail::block_output_room(text.size()));
   for (auto _ : state) {
     benchmark::DoNotOptimize(kernel.block(from.data(), text.size(), to.data()));
     benchmark::ClobberMemory();

@@ -42,9 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Exactly sized buffers with only the documented overrun, so that the
     // address sanitizer sees any access beyond it.
     std::string from = block_input + std::string(wendle::detail::block_overrun, '\0');
-    std::string to(block_input.size() + block_input.size() / wendle::max_piece_length + 1 +
-                       wendle::detail::block_overrun,
-                   '\0');
+    std::string to(wendle::detail::block_output_room(block_input.size()), '\0');
     to.resize(kernel.block(from.data(), block_input.size(), to.data()));
     require(to == translated);
   }

@@ -4,16 +4,19 @@
 // to read, so the text it still has to look at is always as it came.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <tuple>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "candidate_starts.hpp"
 #include "fused_rule.hpp"
 #include "kernel.hpp"
+#include "piece_end.hpp"
 #include "wendle/wendle.hpp"
 
 #if defined(__GNUC__)
@@ -108,9 +111,9 @@ WENDLE_ALWAYS_INLINE void store_replacement(char* to, const pass_rule& rule) {
 enum class pass_mode {
   line,    // one piece, whatever it holds; rewritten in place
   pieces,  // pieces separated by line feeds; rewritten in place
-  block,   // input as read: pieces end after a line feed or after
-           // max_piece_length bytes, and each cut gets a line feed of its
-           // own; rewritten into a second buffer, for the cuts add bytes
+  block,   // input as read: pieces end after a line feed or where
+           // piece_end cuts them, and each cut gets a line feed of its own;
+           // rewritten into a second buffer, for the cuts add bytes
 };
 
 // A matcher finds the first of a slot's rules that matches: first_match,
@@ -205,8 +208,8 @@ class rewrite_pass {
   // Writes the rest of the text; returns the length of what was written.
   WENDLE_ALWAYS_INLINE std::size_t finish() {
     copy_up_to(length_);
-    if (mode == pass_mode::block && next_cut_ == length_) {
-      to_[write_++] = '\n';  // the last piece was cut at its longest
+    if (mode == pass_mode::block && length_ > 0 && from_[length_ - 1] != '\n') {
+      to_[write_++] = '\n';  // the last piece was cut
     }
     return write_;
   }
@@ -257,8 +260,16 @@ class rewrite_pass {
     }
   }
 
-  // The piece that reached its longest ends before `at`.
-  WENDLE_ALWAYS_INLINE void cut(std::size_t at) {
+  // The piece reached its longest at `limit`, and ends there or just
+  // before a UTF-8 character the limit would split. No pattern holds such
+  // a character's bytes, so what the pass did up to the limit stands
+  // either way.
+  static_assert(std::ranges::none_of(pass_rules, [](const pass_rule& rule) {
+    return (rule.pattern_bits & 0x8080808080808080U) != 0;
+  }));
+  WENDLE_ALWAYS_INLINE void cut(std::size_t limit) {
+    const std::size_t start = limit - max_piece_length;
+    const std::size_t at = start + *piece_end(std::string_view(from_ + start, length_ - start), true);
     copy_up_to(at);
     to_[write_++] = '\n';
     start_piece(at);

@@ -94,7 +94,7 @@ TEST_P(differential, rewrite_block_on_random_input) {
       input += '\n';
     }
     std::string from = input + std::string(wendle::detail::block_overrun, 'x');
-    std::string to(input.size() + input.size() / wendle::max_piece_length + 1 + wendle::detail::block_overrun, '\0');
+    std::string to(wendle::detail::block_output_room(input.size()), '\0');
     to.resize(GetParam().block(from.data(), input.size(), to.data()));
     ASSERT_EQ(to, plain::translate(input)) << "input: " << testing::PrintToString(input);
   }
