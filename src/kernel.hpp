@@ -12,10 +12,10 @@ namespace wendle::detail {
 
 using in_place_function = std::size_t (*)(char* text, std::size_t length);
 
-// Rewrites input as read, which starts and ends where pieces do, into
-// `to`: pieces end after a line feed or where piece_end cuts a long line,
-// and every piece is written with its line feed, a cut one too; so is the
-// last, when a cut ends the input. The two must not overlap;
+// Rewrites input as read, which starts where a piece does and is taken to
+// end where the input does, into `to`: pieces end after a line feed, where
+// piece_end cuts a long line, or at the end, and every piece is written
+// with its line feed, a cut one too. The two must not overlap;
 // `from` is readable for block_overrun bytes past `length`, and `to` has
 // block_output_room(length) bytes.
 inline constexpr std::size_t block_overrun = 64;
