@@ -22,7 +22,10 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string run(std::size_t count, char c = 'a') { return std::string(count, c); }
+std::string run(std::size_t count, char c = 'a') {
+  std::string text(count, c);
+  return text;
+}
 
 struct cut_case {
   std::string name;
@@ -181,23 +184,28 @@ TEST(utf8_cut_stream, holds_a_piece_until_its_cut_is_known) {
 // The translator works in blocks of 64 KiB. After a first line whose
 // length puts a long line's limit just at or before the end of the first
 // block, the character at that limit is only partly in the block.
-TEST(utf8_cut_stream, a_character_across_the_first_block_end) {
+cut_case across_the_first_block_end(std::size_t first_line, const character& c, std::size_t before) {
   constexpr std::size_t pieces_before = 330;
+  cut_case out{c.name + ", "s + std::to_string(before) + " before the limit, first line " +
+                   std::to_string(first_line),
+               run(first_line, 'b') + "\n" + run(pieces_before * 198 - before) + c.bytes + "xyz\n",
+               run(first_line, 'b') + "\n"};
+  for (std::size_t i = 1; i < pieces_before; ++i) {
+    out.output += run(198) + "\n";
+  }
+  out.output += run(198 - before) + "\n" + c.bytes + "xyz\n";
+  return out;
+}
+
+TEST(utf8_cut_stream, a_character_across_the_first_block_end) {
   for (const std::size_t first_line : {194, 195, 196}) {
     for (const character& c : characters) {
       for (std::size_t before = 1; before < c.bytes.size(); ++before) {
-        const std::size_t long_line = pieces_before * 198 - before;
-        const std::string input = run(first_line, 'b') + "\n" + run(long_line) + c.bytes + "xyz\n";
-        std::string expected = run(first_line, 'b') + "\n";
-        for (std::size_t i = 1; i < pieces_before; ++i) {
-          expected += run(198) + "\n";
-        }
-        expected += run(198 - before) + "\n" + c.bytes + "xyz\n";
+        const cut_case test = across_the_first_block_end(first_line, c, before);
         for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{4096}, std::size_t{65535},
-                                        std::size_t{65536}, std::size_t{65537}, input.size()}) {
-          SCOPED_TRACE(testing::Message() << c.name << ", " << before << " before the limit, first line "
-                                          << first_line << ", chunks of " << chunk);
-          ASSERT_EQ(feed_in_chunks(input, chunk), expected);
+                                        std::size_t{65536}, std::size_t{65537}, test.input.size()}) {
+          SCOPED_TRACE(testing::Message() << test.name << ", chunks of " << chunk);
+          ASSERT_EQ(feed_in_chunks(test.input, chunk), test.output);
         }
       }
     }
@@ -255,14 +263,10 @@ bool is_utf8(std::string_view text) {
   return true;
 }
 
-TEST(utf8_cut_prose, valid_utf8_in_long_lines_gives_valid_utf8_out) {
-  std::ifstream corpus(WENDLE_CORPUS, std::ios::binary);
-  if (!corpus) {
-    GTEST_SKIP() << "no corpus at " << WENDLE_CORPUS;
-  }
-  const std::string text{std::istreambuf_iterator<char>(corpus), {}};
-  // Each paragraph on one line, with a character of one of the lengths
-  // after every few words.
+// Each paragraph of `text` on one line (a line feed next to another stays,
+// any other becomes a space), with a character of one of the lengths after
+// every few words.
+std::string utf8_paragraphs(const std::string& text) {
   const std::array<std::string_view, 5> mixed_in = {"\xc3\xa9", "\xe2\x80\x94", "\xf0\x9f\x8f\xa0", "\xc3\x9f",
                                                     "\xe4\xb8\xad"};
   std::string prose;
@@ -276,6 +280,15 @@ TEST(utf8_cut_prose, valid_utf8_in_long_lines_gives_valid_utf8_out) {
       prose += mixed_in[spaces / 7 % mixed_in.size()];
     }
   }
+  return prose;
+}
+
+TEST(utf8_cut_prose, valid_utf8_in_long_lines_gives_valid_utf8_out) {
+  std::ifstream corpus(WENDLE_CORPUS, std::ios::binary);
+  if (!corpus) {
+    GTEST_SKIP() << "no corpus at " << WENDLE_CORPUS;
+  }
+  const std::string prose = utf8_paragraphs({std::istreambuf_iterator<char>(corpus), {}});
   ASSERT_TRUE(is_utf8(prose));
   const std::string out = wendle::translate(prose);
   EXPECT_TRUE(is_utf8(out));
