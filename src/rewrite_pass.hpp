@@ -23,8 +23,10 @@
 // The pass must be compiled into each kernel, with that kernel's
 // instruction set, not called from it.
 #define WENDLE_ALWAYS_INLINE [[gnu::always_inline]] inline
+#define WENDLE_NEVER_INLINE [[gnu::noinline]] inline
 #else
 #define WENDLE_ALWAYS_INLINE inline
+#define WENDLE_NEVER_INLINE inline
 #endif
 
 namespace wendle::detail {
@@ -105,6 +107,19 @@ WENDLE_ALWAYS_INLINE void store_replacement(char* to, const pass_rule& rule) {
   } else {
     to[0] = rule.replacement[0];
   }
+}
+
+// Where a piece of `text` that reaches its longest at `limit` ends, the
+// whole text read. Out of line, for it would crowd the pass's loops; and
+// called only where the byte before the limit is not ASCII, since an ASCII
+// byte there ends no character that goes on past the limit.
+WENDLE_NEVER_INLINE std::size_t cut_in_utf8(const char* text, std::size_t limit, std::size_t length) {
+  const std::size_t start = limit - max_piece_length;
+  return start + *piece_end(std::string_view(text + start, length - start), true);
+}
+
+WENDLE_ALWAYS_INLINE std::size_t cut_position(const char* text, std::size_t limit, std::size_t length) {
+  return static_cast<unsigned char>(text[limit - 1]) < 0x80 ? limit : cut_in_utf8(text, limit, length);
 }
 
 // What a pass takes its text to be.
@@ -268,8 +283,7 @@ class rewrite_pass {
     return (rule.pattern_bits & 0x8080808080808080U) != 0;
   }));
   WENDLE_ALWAYS_INLINE void cut(std::size_t limit) {
-    const std::size_t start = limit - max_piece_length;
-    const std::size_t at = start + *piece_end(std::string_view(from_ + start, length_ - start), true);
+    const std::size_t at = cut_position(from_, limit, length_);
     copy_up_to(at);
     to_[write_++] = '\n';
     start_piece(at);
