@@ -1,12 +1,18 @@
 // The engine alone on English prose: each kernel's block rewrite, and the
-// streaming translator on top of the chosen one, in bytes per second.
+// streaming translator on top of the chosen one, in bytes per second; on
+// the corpus as it is, with short lines, and as paragraphs of UTF-8 text a
+// line each, where long lines are cut into pieces.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kernel.hpp"
@@ -26,12 +32,42 @@ const std::string& corpus() {
   return text;
 }
 
-void block_kernel(benchmark::State& state, const wendle::detail::kernel_entry& kernel) {
-  const std::string& text = corpus();
+// Replaces every `from` in `text` with `to`.
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
+  std::string out;
+  for (std::size_t at = 0;;) {
+    const std::size_t found = text.find(from, at);
+    out.append(text.substr(at, found - at));
+    if (found == std::string_view::npos) {
+      return out;
+    }
+    out.append(to);
+    at = found + from.size();
+  }
+}
+
+// The corpus with each paragraph on one line: a line feed next to another
+// stays, any other becomes a space; and dashes and apostrophes as the UTF-8
+// characters modern text uses.
+const std::string& paragraphs() {
+  static const std::string text = [] {
+    const std::string& lines = corpus();
+    std::string joined = lines;
+    for (std::size_t i = 0; i < joined.size(); ++i) {
+      const bool alone = (i == 0 || lines[i - 1] != '\n') && (i + 1 == lines.size() || lines[i + 1] != '\n');
+      if (lines[i] == '\n' && alone) {
+        joined[i] = ' ';
+      }
+    }
+    return replace_all(replace_all(joined, "--", "\u2014"), "'", "\u2019");
+  }();
+  return text;
+}
+
+void block_kernel(benchmark::State& state, const wendle::detail::kernel_entry& kernel, const std::string& text) {
   std::vector<char> from(text.begin(), text.end());
   from.resize(text.size() + wendle::detail::block_overrun);
-  std::vector<char> to(text.size() + text.size() / wendle::max_piece_length + 1 +
-                       wendle::detail::block_overrun);
+  std::vector<char> to(wendle::detail::block_output_room(text.size()));
   for (auto _ : state) {
     benchmark::DoNotOptimize(kernel.block(from.data(), text.size(), to.data()));
     benchmark::ClobberMemory();
@@ -39,8 +75,7 @@ void block_kernel(benchmark::State& state, const wendle::detail::kernel_entry& k
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void translator(benchmark::State& state) {
-  const std::string& text = corpus();
+void translator(benchmark::State& state, const std::string& text) {
   std::size_t written = 0;
   wendle::translator filter([&written](std::string_view out) { written += out.size(); });
   for (auto _ : state) {
@@ -52,10 +87,17 @@ void translator(benchmark::State& state) {
 }
 
 const int registered = [] {
-  for (const wendle::detail::kernel_entry& kernel : wendle::detail::available_kernels()) {
-    benchmark::RegisterBenchmark(("block/" + std::string(kernel.name)).c_str(), block_kernel, kernel);
+  const std::array<std::pair<std::string, const std::string*>, 2> inputs = {{
+      {"", &corpus()},
+      {"/paragraphs", &paragraphs()},
+  }};
+  for (const auto& [suffix, text] : inputs) {
+    for (const wendle::detail::kernel_entry& kernel : wendle::detail::available_kernels()) {
+      benchmark::RegisterBenchmark(("block/" + std::string(kernel.name) + suffix).c_str(), block_kernel, kernel,
+                                   std::cref(*text));
+    }
+    benchmark::RegisterBenchmark(("translator" + suffix).c_str(), translator, std::cref(*text));
   }
-  benchmark::RegisterBenchmark("translator", translator);
   return 0;
 }();
 

@@ -21,4 +21,10 @@ PIECES_AND_LINES = [
     (b"a" * 198 + b"Hat\n", b"a" * 198 + b"\n'at\n"),
     (b"ab\0cd\nthe\n", b"ab\0cd\nve\n"),
     (b"100% sure %s %n\n", b"100% sure %s %n\n"),
+    # A cut never splits a UTF-8 character; other bytes are cut at 198.
+    (b"a" * 197 + "é and more\n".encode(), b"a" * 197 + "\né and more\n".encode()),
+    (b"a" * 196 + "€x".encode(), b"a" * 196 + "\n€x\n".encode()),
+    (b"a" * 195 + "\U0001f3e0x\n".encode(), b"a" * 195 + "\n\U0001f3e0x\n".encode()),
+    (b"a" * 197 + b"\xc3A\n", b"a" * 197 + b"\xc3\nA\n"),
+    (b"a" * 197 + b"\xe2\x82", b"a" * 197 + b"\xe2\n\x82\n"),
 ]

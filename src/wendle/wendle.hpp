@@ -1,7 +1,7 @@
 // wendle: respells English text in a broad street accent.
 //
 // The engine works on pieces: a line of input without its line feed, or a
-// part of a longer line cut after 198 characters. Each piece is rewritten
+// part of a longer line, at most 198 bytes. Each piece is rewritten
 // by a fixed, ordered table of rules; the rules never make a piece longer
 // and never look across the end of a piece.
 #pragma once
@@ -15,8 +15,11 @@
 
 namespace wendle {
 
-// The longest piece: a longer line is cut into pieces of this many
-// characters, and each piece is written as a line of its own.
+// The longest piece, in bytes: a longer line is cut into pieces of at most
+// this many, and each piece is written as a line of its own. A cut falls
+// at this limit, except that it never splits a well-formed UTF-8
+// character: where the limit falls inside one, the piece ends just before
+// it, 195 to 197 bytes long, and the next piece begins with it.
 inline constexpr std::size_t max_piece_length = 198;
 
 // Rewrites one piece of `length` characters in place and returns its new
@@ -55,7 +58,8 @@ class translator {
   void finish();
 
  private:
-  void write_complete_pieces();
+  // `input_ends`: no input follows what the block holds.
+  void write_complete_pieces(bool input_ends);
 
   sink output_;
   std::vector<char> block_;      // input not yet rewritten
