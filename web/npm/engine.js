@@ -6,8 +6,8 @@ const encoder = new TextEncoder();
 
 // What a value is, for an error message that says what was passed.
 function describe(value) {
-  if (value === null) {
-    return 'null';
+  if (value === null || value === undefined) {
+    return String(value);
   }
   if (typeof value === 'object') {
     return `an object (${value.constructor?.name ?? 'with no prototype'})`;
