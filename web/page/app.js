@@ -48,11 +48,16 @@ function showRules(rules) {
 
 // Typing: at most one text is with the worker at a time. Whatever is typed
 // meanwhile goes next, as one text, so work never piles up behind a long
-// text however fast the typing.
+// text however fast the typing. Past about 100 kB, showing the output
+// holds up the page (a text area lays out all its text), so a long text
+// is respelled when typing pauses rather than at every key.
 const typing = startWorker('./text-worker.js');
+const longText = 100_000;
+const pause = 300;
 let engineReady = false;
 let inFlight = false;
 let changed = false;
+let pauseTimer = 0;
 
 function sendText() {
   inFlight = true;
@@ -60,11 +65,23 @@ function sendText() {
   typing.worker.postMessage(input.value);
 }
 
-input.addEventListener('input', () => {
+function requestText() {
+  pauseTimer = 0;
   if (engineReady && !inFlight) {
     sendText();
   } else {
     changed = true;
+  }
+}
+
+input.addEventListener('input', () => {
+  clearTimeout(pauseTimer);
+  pauseTimer = 0;
+  if (input.value.length > longText) {
+    changed = true;
+    pauseTimer = setTimeout(requestText, pause);
+  } else {
+    requestText();
   }
 });
 
@@ -74,7 +91,7 @@ typing.worker.addEventListener('message', ({ data }) => {
   }
   output.value = data.text;
   inFlight = false;
-  if (changed) {
+  if (changed && !pauseTimer) {
     sendText();
   }
 });
@@ -82,7 +99,7 @@ typing.worker.addEventListener('message', ({ data }) => {
 typing.ready.then(({ rules }) => {
   showRules(rules);
   engineReady = true;
-  if (changed || input.value) {
+  if ((changed || input.value) && !pauseTimer) {
     sendText();
   }
 }, (error) => {
