@@ -132,7 +132,9 @@ export async function loadEngine(urls) {
     used = 0;
     whole.feed(bytes);
     whole.finish();
-    const result = output.slice(0, used);
+    // The rules only shorten, so the output nearly always fills most of
+    // its buffer; a copy to the exact size would cost more than the slack.
+    const result = used >= output.length - (output.length >>> 3) ? output.subarray(0, used) : output.slice(0, used);
     output = new Uint8Array(0);
     return result;
   }
