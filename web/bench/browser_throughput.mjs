@@ -1,6 +1,6 @@
 // Throughput of the WebAssembly engine in headless Chromium, each build, on
 // the corpus repeated to about 100 MB, in the built page's own origin.
-// Usage: node web/bench/browser_throughput.mjs PAGE-DIR CORPUS BROWSER-MODULES-DIR [CHROMIUM]
+// Usage: node web/bench/browser_throughput.mjs PAGE-DIR CORPUS TEST-MODULES-DIR [CHROMIUM]
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';

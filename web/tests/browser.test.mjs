@@ -3,7 +3,7 @@
 // is for a condition on the page; what each must show comes from the
 // native program.
 //
-// Environment: WENDLE_PAGE (the built page), WENDLE_BROWSER_MODULES (where
+// Environment: WENDLE_PAGE (the built page), WENDLE_TEST_MODULES (where
 // playwright-core is installed), WENDLE_CHROMIUM, WENDLE_NATIVE,
 // WENDLE_CORPUS, and WENDLE_ARTIFACTS (where screenshots go).
 import assert from 'node:assert/strict';
@@ -18,7 +18,7 @@ import { after, before, describe, test } from 'node:test';
 import { serve } from '../serve.mjs';
 
 const environment = process.env;
-const { chromium } = createRequire(join(environment.WENDLE_BROWSER_MODULES, 'package.json'))('playwright-core');
+const { chromium } = createRequire(join(environment.WENDLE_TEST_MODULES, 'package.json'))('playwright-core');
 const corpus = readFileSync(environment.WENDLE_CORPUS);
 const artifacts = environment.WENDLE_ARTIFACTS;
 const decoder = new TextDecoder();

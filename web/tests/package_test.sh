@@ -1,12 +1,13 @@
 #!/bin/sh
 # Packs the npm package, installs the tarball into an empty project with
-# nothing else in it, and runs the package's tests there, against what was
-# installed.
-# Usage: package_test.sh PACKAGE-DIR WORK-DIR TEST-FILE
+# nothing else in it, and there runs the package's tests and type-checks a
+# consumer against its declarations, both on what was installed.
+# Usage: package_test.sh PACKAGE-DIR WORK-DIR TESTS-DIR TEST-MODULES-DIR
 set -eu
 package=$1
 work=$2
 tests=$3
+tsc="$4/node_modules/typescript/bin/tsc"
 
 rm -rf "$work"
 mkdir -p "$work/project"
@@ -25,5 +26,7 @@ if [ "$installed" != wendle ]; then
   exit 1
 fi
 
-cp "$tests" .
-node --test "$(basename "$tests")"
+cp "$tests/package.test.mjs" "$tests/types_consumer.ts" .
+node --test package.test.mjs
+"$tsc" --strict --noEmit --module nodenext --moduleResolution nodenext --target es2022 types_consumer.ts
+echo "types_consumer.ts type-checks against the installed declarations"
