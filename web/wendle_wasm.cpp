@@ -30,7 +30,7 @@ class stream {
   stream& operator=(stream&&) = delete;
   ~stream() = default;
 
-  std::span<char> space() { return filter_.input_space(); }
+  auto space() { return filter_.input_space(); }
 
   void commit(std::size_t count) {
     output_.clear();
