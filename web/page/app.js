@@ -40,7 +40,7 @@ function showRules(rules) {
   rules.forEach((rule, index) => {
     const row = ruleRows.insertRow();
     row.insertCell().textContent = String(index + 1);
-    row.insertCell().textContent = rule.where === 'start' ? 'first character of a line' : 'anywhere';
+    row.insertCell().textContent = rule.where === 'start' ? 'first character of a line or piece' : 'anywhere';
     row.insertCell().append(ruleText(rule.pattern));
     row.insertCell().append(ruleText(rule.replacement));
   });

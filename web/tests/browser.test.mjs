@@ -63,12 +63,18 @@ after(async () => {
   }
 });
 
-// A fresh page whose engine has started (the rule table comes from it),
-// failing the test on any error the page reports.
+// A fresh page whose engine has started (the rule table comes from it).
+// `errors` collects what the page reports and any request it makes to
+// anywhere but the page's own server, which is refused: the page works
+// offline.
 async function openPage(contextOptions = {}) {
   const context = await browser.newContext(contextOptions);
-  const page = await context.newPage();
   const errors = [];
+  await context.route((url) => !url.href.startsWith(server.url), (route) => {
+    errors.push(new Error(`a request away from the page: ${route.request().url()}`));
+    return route.abort();
+  });
+  const page = await context.newPage();
   page.on('pageerror', (error) => errors.push(error));
   page.on('console', (message) => {
     if (message.type() === 'error') {
