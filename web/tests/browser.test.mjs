@@ -126,10 +126,12 @@ describe('the page', () => {
     writeFileSync(path, Buffer.concat(Array(copies).fill(corpus)).subarray(0, 20e6));
 
     const { page, context, errors } = await openPage();
+    // Every value the bar had before each change, in order.
     await page.evaluate(() => {
       window.progressSeen = [];
-      new MutationObserver(() => window.progressSeen.push(document.getElementById('progress').value))
-        .observe(document.getElementById('progress'), { attributes: true, attributeFilter: ['value', 'max'] });
+      new MutationObserver((records) => {
+        window.progressSeen.push(...records.map((record) => Number(record.oldValue)));
+      }).observe(document.getElementById('progress'), { attributeFilter: ['value'], attributeOldValue: true });
     });
     await page.locator('#file').setInputFiles(path);
     await page.waitForFunction(() => {
