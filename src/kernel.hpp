@@ -8,6 +8,12 @@
 
 #include "piece_end.hpp"
 
+// Every x86-64 has SSE2; WebAssembly built with SIMD128 has it too, by
+// the compiler's translation of its intrinsics.
+#if defined(__x86_64__) || (defined(__wasm_simd128__) && defined(__SSE2__))
+#define WENDLE_SSE2_KERNEL
+#endif
+
 namespace wendle::detail {
 
 using in_place_function = std::size_t (*)(char* text, std::size_t length);
@@ -44,10 +50,12 @@ const kernel_entry& chosen_kernel();
 std::size_t rewrite_line_scalar(char* text, std::size_t length);
 std::size_t rewrite_pieces_scalar(char* text, std::size_t length);
 std::size_t rewrite_block_scalar(const char* from, std::size_t length, char* to);
-#if defined(__x86_64__)
+#if defined(WENDLE_SSE2_KERNEL)
 std::size_t rewrite_line_sse2(char* text, std::size_t length);
 std::size_t rewrite_pieces_sse2(char* text, std::size_t length);
 std::size_t rewrite_block_sse2(const char* from, std::size_t length, char* to);
+#endif
+#if defined(__x86_64__)
 std::size_t rewrite_line_avx2(char* text, std::size_t length);
 std::size_t rewrite_pieces_avx2(char* text, std::size_t length);
 std::size_t rewrite_block_avx2(const char* from, std::size_t length, char* to);
