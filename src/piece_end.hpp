@@ -1,6 +1,8 @@
 // Where a piece that runs to its longest ends: the one place the cut rule
 // lives. Every kernel's pass and the streaming translator ask it, and
-// nothing else decides a cut at the limit.
+// nothing else decides a cut at the limit; the pass (rewrite_pass.hpp)
+// asks only when the byte before the limit is not ASCII, for an ASCII
+// byte there is always a cut at the limit.
 //
 // A piece ends after a line feed, at the end of the input, or when it
 // reaches max_piece_length bytes. Counting bytes, that limit can fall

@@ -224,7 +224,7 @@ class rewrite_pass {
   WENDLE_ALWAYS_INLINE std::size_t finish() {
     copy_up_to(length_);
     if (mode == pass_mode::block && length_ > 0 && from_[length_ - 1] != '\n') {
-      to_[write_++] = '\n';  // the last piece was cut
+      to_[write_++] = '\n';  // the last piece has no line feed of its own
     }
     return write_;
   }
