@@ -7,12 +7,18 @@ std::optional<std::size_t> chunk_order::claim() {
   if (end_) {
     return std::nullopt;
   }
+  // Chunks that end before the output written so far are empty: a line
+  // longer than they are has been written whole. They need no turn.
+  while (next_chunk_ == turn_ && turn_start_ > plan_.limit(next_chunk_)) {
+    ++next_chunk_;
+    ++turn_;
+  }
   return next_chunk_++;
 }
 
 std::optional<std::int64_t> chunk_order::wait_for_turn(std::size_t chunk) {
   std::unique_lock lock(mutex_);
-  turn_passed_.wait(lock, [&] { return end_ || turn_ == chunk; });
+  turn_passed_[chunk % turn_passed_.size()].wait(lock, [&] { return end_ || turn_ == chunk; });
   if (end_) {
     return std::nullopt;
   }
@@ -25,7 +31,7 @@ void chunk_order::pass_turn(std::size_t chunk, std::int64_t end) {
     turn_ = chunk + 1;
     turn_start_ = end;
   }
-  turn_passed_.notify_all();
+  turn_passed_[(chunk + 1) % turn_passed_.size()].notify_one();
 }
 
 void chunk_order::end_run(const run_end& how) {
@@ -35,7 +41,9 @@ void chunk_order::end_run(const run_end& how) {
       end_ = how;
     }
   }
-  turn_passed_.notify_all();
+  for (std::condition_variable& turn : turn_passed_) {
+    turn.notify_all();
+  }
 }
 
 // Every worker stops only once the run has ended, so by now it has.

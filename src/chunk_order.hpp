@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <vector>
+
+#include "chunk_plan.hpp"
 
 namespace wendle::file {
 
@@ -23,7 +26,9 @@ struct run_end {
 
 class chunk_order {
  public:
-  explicit chunk_order(std::int64_t origin) : turn_start_(origin) {}
+  // `workers` is how many take chunks: each holds one at a time.
+  chunk_order(const chunk_plan& plan, std::size_t workers)
+      : plan_(plan), turn_passed_(workers), turn_start_(plan.origin) {}
 
   // The next chunk to rewrite, or nothing once the run has ended.
   std::optional<std::size_t> claim();
@@ -43,8 +48,11 @@ class chunk_order {
   [[nodiscard]] run_end result();
 
  private:
+  const chunk_plan& plan_;
   std::mutex mutex_;
-  std::condition_variable turn_passed_;
+  // The worker waiting for chunk k waits on turn_passed_[k % workers]: no
+  // two chunks being rewritten share one, so a turn wakes only its worker.
+  std::vector<std::condition_variable> turn_passed_;
   std::size_t next_chunk_ = 0;
   std::size_t turn_ = 0;
   std::int64_t turn_start_;

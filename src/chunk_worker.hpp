@@ -1,14 +1,7 @@
 // One of the threads that rewrite a regular file: it takes chunks in turn,
 // rewrites each into a buffer of its own as soon as it has it, and writes
 // the result at the chunk's turn.
-//
-// The chunks are fixed by the file's bytes alone, so that every worker
-// agrees on them without asking: chunk k ends right after the first line
-// feed at or after its limit, origin + (k + 1) * chunk_bytes - 1, or at
-// the end of the input, and chunk k + 1 starts there. A chunk therefore
-// starts where a piece does, and the output is the outputs of the chunks
-// one after another. A line longer than a chunk makes the chunks after the
-// one it starts in empty; that one rewrites the whole line, in order.
+
 #pragma once
 
 #include <cstddef>
@@ -18,21 +11,10 @@
 #include <vector>
 
 #include "chunk_order.hpp"
+#include "chunk_plan.hpp"
 #include "wendle/wendle.hpp"
 
 namespace wendle::file {
-
-struct chunk_plan {
-  int input = -1;
-  int output = -1;
-  std::int64_t origin = 0;  // where standard input stood at the start
-  std::int64_t chunk_bytes = 0;
-  std::size_t output_capacity = 0;  // what a worker holds before its turn
-
-  [[nodiscard]] std::int64_t limit(std::size_t chunk) const {
-    return origin + (static_cast<std::int64_t>(chunk) + 1) * chunk_bytes - 1;
-  }
-};
 
 class chunk_worker {
  public:

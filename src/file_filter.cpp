@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chunk_order.hpp"
+#include "chunk_plan.hpp"
 #include "chunk_worker.hpp"
 #include "thread_count.hpp"
 
@@ -62,7 +63,7 @@ std::optional<file_result> filter_file(int input, int output) {
   const auto threads = static_cast<unsigned>(std::min<std::int64_t>(wanted, *left / chunk_bytes));
 
   const chunk_plan plan{input, output, origin, chunk_bytes, output_capacity};
-  chunk_order order(origin);
+  chunk_order order(plan, threads);
   std::vector<std::unique_ptr<chunk_worker>> workers;
   workers.reserve(threads);
   for (unsigned i = 0; i < threads; ++i) {
