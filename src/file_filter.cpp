@@ -60,7 +60,8 @@ std::optional<file_result> filter_file(int input, int output) {
   if (!left || *left < fewest_chunks * chunk_bytes) {
     return std::nullopt;
   }
-  const auto threads = static_cast<unsigned>(std::min<std::int64_t>(wanted, *left / chunk_bytes));
+  // No more threads than chunks.
+  const auto threads = static_cast<unsigned>(std::min<std::int64_t>(wanted, *left / chunk_bytes + 1));
 
   const chunk_plan plan{input, output, origin, chunk_bytes, output_capacity};
   chunk_order order(plan, threads);

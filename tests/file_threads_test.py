@@ -4,7 +4,10 @@ several threads: the output, the messages, the exit status and where the
 file's offset is left are those of one thread, whatever the input and
 whatever goes wrong while it is read.
 
-Usage: file_threads_test.py PATH-TO-WENDLE
+Usage: file_threads_test.py PATH-TO-WENDLE [--chunk-bytes N]
+
+--chunk-bytes gives the chunk size of a build that fixes it, for the tests
+that need to know.
 
 WENDLE_INPUT_FAULTS names the library that watches and breaks reads of
 standard input (tests/input_faults.cpp); WENDLE_CORPUS, English prose.
@@ -24,6 +27,7 @@ import unittest
 from filter_cases import BANNER
 
 WENDLE = ""
+CHUNK_BYTES = None
 FAULTS = os.environ.get("WENDLE_INPUT_FAULTS", "")
 CORPUS = os.environ.get("WENDLE_CORPUS", "")
 
@@ -213,6 +217,21 @@ class ChangingInput(FileTest):
                 whole = run_file(self.file(data + extra, "whole"), threads=1)
                 self.assertEqual(threaded.stdout, whole.stdout)
 
+    def test_a_file_that_grows_after_a_thread_found_its_end(self):
+        if not CHUNK_BYTES:
+            self.skipTest("needs --chunk-bytes")
+        # Twenty chunks, a thread for each. The first is held at the offset
+        # that makes the file grow until the last one has read to the end,
+        # which it may take for the end only at its turn.
+        data = (b"Hello there, this is my house\n" * CHUNK_BYTES)[:20 * CHUNK_BYTES - 1] + b"x"
+        extra = prose(1)[:5 * CHUNK_BYTES]
+        faults = {"WENDLE_FAULT_GROW_AT": "10", "WENDLE_FAULT_GROW_WITH": self.file(extra, "extra"),
+                  "WENDLE_FAULT_GROW_AFTER_END": "1"}
+        threaded = run_file(self.file(data), threads=20, faults=faults)
+        whole = run_file(self.file(data + extra, "whole"), threads=1)
+        self.assert_same_run(threaded, whole)
+        self.assert_on_threads(threaded, 20)
+
     def test_a_file_that_shrinks_while_read_gives_what_was_read(self):
         data = prose()
         cut = data.index(b"\n", 3_000_000) + 1
@@ -312,4 +331,7 @@ class WhenThreads(FileTest):
 
 if __name__ == "__main__":
     WENDLE = os.path.abspath(sys.argv.pop(1))
+    if sys.argv[1:2] == ["--chunk-bytes"]:
+        CHUNK_BYTES = int(sys.argv[2])
+        del sys.argv[1:3]
     unittest.main(verbosity=2)

@@ -10,6 +10,9 @@
 //                                   with EIO
 //   WENDLE_FAULT_GROW_AT=N          the first read that covers offset N
 //   WENDLE_FAULT_GROW_WITH=PATH     first appends this file's bytes
+//   WENDLE_FAULT_GROW_AFTER_END=1   and waits to do so until some read has
+//                                   found the end of the file (one thread
+//                                   alone would wait for ever)
 //   WENDLE_FAULT_SHRINK_AT=N        the first read that covers offset N
 //   WENDLE_FAULT_SHRINK_TO=SIZE     first cuts the file to SIZE bytes
 //
@@ -21,6 +24,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -48,6 +52,7 @@ struct settings {
   std::optional<off_t> fail_at = offset_setting("WENDLE_FAULT_EIO_AT");
   std::optional<off_t> grow_at = offset_setting("WENDLE_FAULT_GROW_AT");
   const char* grow_with = std::getenv("WENDLE_FAULT_GROW_WITH");
+  bool grow_after_end = std::getenv("WENDLE_FAULT_GROW_AFTER_END") != nullptr;
   std::optional<off_t> shrink_at = offset_setting("WENDLE_FAULT_SHRINK_AT");
   std::optional<off_t> shrink_to = offset_setting("WENDLE_FAULT_SHRINK_TO");
 };
@@ -60,6 +65,23 @@ const settings& the_settings() {
 std::mutex changing;
 bool grown = false;
 bool shrunk = false;
+
+std::mutex ending;
+std::condition_variable end_found;
+bool end_was_found = false;
+
+void found_end() {
+  {
+    const std::scoped_lock lock(ending);
+    end_was_found = true;
+  }
+  end_found.notify_all();
+}
+
+void wait_for_end() {
+  std::unique_lock lock(ending);
+  end_found.wait(lock, [] { return end_was_found; });
+}
 
 void log_read(const char* how) {
   if (the_settings().log == nullptr) {
@@ -113,6 +135,9 @@ void change_file(off_t offset, size_t count) {
   const std::scoped_lock lock(changing);
   if (covers(s.grow_at, offset, count) && !grown && s.grow_with != nullptr) {
     grown = true;
+    if (s.grow_after_end) {
+      wait_for_end();
+    }
     append_file(s.grow_with);
   }
   if (covers(s.shrink_at, offset, count) && !shrunk && s.shrink_to) {
@@ -146,7 +171,11 @@ ssize_t faulty_read(int fd, void* buffer, size_t count, off_t offset, bool posit
     }
     count = *may;
   }
-  return positioned ? real_pread(fd, buffer, count, offset) : real_read(fd, buffer, count);
+  const ssize_t got = positioned ? real_pread(fd, buffer, count, offset) : real_read(fd, buffer, count);
+  if (fd == STDIN_FILENO && offset >= 0 && got == 0 && count > 0) {
+    found_end();
+  }
+  return got;
 }
 
 // NOLINTEND(concurrency-mt-unsafe,cppcoreguidelines-pro-type-vararg,cppcoreguidelines-avoid-non-const-global-variables)
