@@ -60,7 +60,6 @@ class chunk_worker {
   std::int64_t turn_start_ = 0;        // where it does start, known at its turn
   bool at_turn_ = false;
   bool dropping_ = false;  // output is thrown away until the chunk restarts
-  bool run_ended_ = false;
   int write_error_ = 0;
 };
 

@@ -25,7 +25,6 @@
 
 #include <cerrno>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -83,6 +82,17 @@ void wait_for_end() {
   end_found.wait(lock, [] { return end_was_found; });
 }
 
+void write_whole(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(fd, data, size);
+    if (written <= 0) {
+      return;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+}
+
 void log_read(const char* how) {
   if (the_settings().log == nullptr) {
     return;
@@ -92,7 +102,7 @@ void log_read(const char* how) {
     return;
   }
   const std::string line = std::string(how) + " " + std::to_string(gettid()) + "\n";
-  (void)!write(fd, line.data(), line.size());
+  write_whole(fd, line.data(), line.size());
   close(fd);
 }
 
@@ -101,16 +111,16 @@ bool covers(std::optional<off_t> point, off_t offset, size_t count) {
 }
 
 void append_file(const char* from) {
-  std::FILE* source = std::fopen(from, "rb");
+  const int source = open(from, O_RDONLY | O_CLOEXEC);
   const int target = open("/proc/self/fd/0", O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (source != nullptr && target >= 0) {
+  if (source >= 0 && target >= 0) {
     std::vector<char> buffer(1 << 16);
-    for (size_t got = 0; (got = std::fread(buffer.data(), 1, buffer.size(), source)) > 0;) {
-      (void)!write(target, buffer.data(), got);
+    for (ssize_t got = 0; (got = read(source, buffer.data(), buffer.size())) > 0;) {
+      write_whole(target, buffer.data(), static_cast<size_t>(got));
     }
   }
-  if (source != nullptr) {
-    std::fclose(source);
+  if (source >= 0) {
+    close(source);
   }
   if (target >= 0) {
     close(target);
@@ -120,7 +130,8 @@ void append_file(const char* from) {
 void cut_file(off_t size) {
   const int target = open("/proc/self/fd/0", O_WRONLY | O_CLOEXEC);
   if (target >= 0) {
-    (void)!ftruncate(target, size);
+    const int cut = ftruncate(target, size);
+    (void)cut;
     close(target);
   }
 }
@@ -184,6 +195,8 @@ ssize_t faulty_read(int fd, void* buffer, size_t count, off_t offset, bool posit
 
 extern "C" {
 
+// NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
+
 ssize_t read(int fd, void* buffer, size_t count) {
   // A descriptor that cannot seek, such as a pipe, is passed through.
   const off_t offset = fd == STDIN_FILENO ? lseek(fd, 0, SEEK_CUR) : -1;
@@ -197,5 +210,7 @@ ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
 ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
   return faulty_read(fd, buffer, count, offset, true);
 }
+
+// NOLINTEND(readability-inconsistent-declaration-parameter-name)
 
 }
