@@ -25,7 +25,8 @@ chunk_worker::chunk_worker(const chunk_plan& plan, chunk_order& order)
     : plan_(plan),
       order_(order),
       filter_([this](std::string_view text) { take(text); }),
-      held_(plan.output_capacity) {}
+      held_(std::make_unique_for_overwrite<char[]>(plan.output_capacity)),
+      held_capacity_(plan.output_capacity) {}
 
 void chunk_worker::run() {
   while (const std::optional<std::size_t> chunk = order_.claim()) {
@@ -172,7 +173,7 @@ void chunk_worker::take(std::string_view text) {
   if (dropping_) {
     return;
   }
-  if (text.size() > held_.size() - held_size_) {
+  if (text.size() > held_capacity_ - held_size_) {
     if (!at_turn_) {
       if (!take_turn()) {
         return;
@@ -185,7 +186,7 @@ void chunk_worker::take(std::string_view text) {
     if (!flush()) {
       return;
     }
-    if (text.size() > held_.size()) {
+    if (text.size() > held_capacity_) {
       if (const int error = io::write_all(plan_.output, text); error != 0) {
         write_error_ = error;
         dropping_ = true;
@@ -193,7 +194,7 @@ void chunk_worker::take(std::string_view text) {
       return;
     }
   }
-  std::memcpy(held_.data() + held_size_, text.data(), text.size());
+  std::memcpy(held_.get() + held_size_, text.data(), text.size());
   held_size_ += text.size();
 }
 
@@ -206,7 +207,7 @@ void chunk_worker::drop() {
 }
 
 bool chunk_worker::flush() {
-  const int error = io::write_all(plan_.output, std::string_view(held_.data(), held_size_));
+  const int error = io::write_all(plan_.output, std::string_view(held_.get(), held_size_));
   held_size_ = 0;
   if (error != 0) {
     write_error_ = error;

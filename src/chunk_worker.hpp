@@ -6,9 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "chunk_order.hpp"
 #include "chunk_plan.hpp"
@@ -52,7 +52,10 @@ class chunk_worker {
   const chunk_plan& plan_;
   chunk_order& order_;
   wendle::translator filter_;
-  std::vector<char> held_;  // output waiting for the chunk's turn
+  // Output waiting for the chunk's turn; its pages are first touched by
+  // the worker's own thread.
+  std::unique_ptr<char[]> held_;
+  std::size_t held_capacity_;
   std::size_t held_size_ = 0;
 
   std::size_t chunk_ = 0;

@@ -19,15 +19,22 @@ namespace wendle::file {
 namespace {
 
 #if defined(WENDLE_FILE_CHUNK_BYTES)
-// A test build: chunks this small, so that small inputs cross many.
+// A test build: chunks this small, so that small inputs cross many, and a
+// thread for each chunk if asked for.
 constexpr std::int64_t chunk_bytes = WENDLE_FILE_CHUNK_BYTES;
+constexpr std::int64_t chunks_per_thread = 1;
 #else
-constexpr std::int64_t chunk_bytes = std::int64_t{1} << 20;
+// Large enough that handing a chunk from one thread to the next costs
+// little beside rewriting it; smaller chunks were slower, larger ones no
+// faster and took more memory.
+constexpr std::int64_t chunk_bytes = std::int64_t{1} << 18;
+// Starting a thread costs about as much as rewriting a few chunks: a file
+// gets no more threads than it has this many chunks for each.
+constexpr std::int64_t chunks_per_thread = 4;
 #endif
 
-// Below this many chunks' worth, starting threads costs more than they
-// win.
-constexpr std::int64_t fewest_chunks = 4;
+// Below this many chunks' worth, threads win too little to be worth it.
+constexpr std::int64_t fewest_chunks = 16;
 
 // A chunk's output is a little longer than its input where long lines are
 // cut; a chunk also runs on to the end of its last line.
@@ -60,8 +67,8 @@ std::optional<file_result> filter_file(int input, int output) {
   if (!left || *left < fewest_chunks * chunk_bytes) {
     return std::nullopt;
   }
-  // No more threads than chunks.
-  const auto threads = static_cast<unsigned>(std::min<std::int64_t>(wanted, *left / chunk_bytes + 1));
+  const auto threads =
+      static_cast<unsigned>(std::min<std::int64_t>(wanted, *left / (chunks_per_thread * chunk_bytes) + 1));
 
   const chunk_plan plan{input, output, origin, chunk_bytes, output_capacity};
   chunk_order order(plan, threads);

@@ -8,7 +8,7 @@ namespace wendle::file {
 
 // The most threads a run uses unless told otherwise: past this many, more
 // cores no longer made a file go faster.
-inline constexpr unsigned default_thread_cap = 8;
+inline constexpr unsigned default_thread_cap = 12;
 
 // The most threads WENDLE_THREADS can ask for, which bounds memory.
 inline constexpr unsigned most_threads = 64;
