@@ -56,12 +56,12 @@ def same_output(a, b, input_path):
     return first == second
 
 
-def make_input(directory, corpus, megabytes):
+def make_input(directory, corpus, megabytes, name="input.txt"):
     with open(corpus, "rb") as f:
         text = f.read()
     if not text.endswith(b"\n"):
         text += b"\n"
-    path = os.path.join(directory, "input.txt")
+    path = os.path.join(directory, name)
     with open(path, "wb") as f:
         written = 0
         while written < megabytes * 1_000_000:
@@ -148,7 +148,7 @@ def threaded_memory_rows(wendle, directory, corpus, megabytes):
     """Peak memory of wendle on files at the size given and four times it."""
     print("peak resident memory of wendle on a file, on threads:")
     for size in (megabytes, 4 * megabytes):
-        path, written = make_input(directory, corpus, size)
+        path, written = make_input(directory, corpus, size, "sized.txt")
         peak = max(peak_memory(wendle, path) for _ in range(3))
         print(f"  {written / 1e6:.1f} MB input{'':<18} {peak:6d} KiB")
         os.remove(path)
@@ -202,9 +202,7 @@ def main():
 
         print()
         print("peak resident memory of wendle:")
-        one_megabyte, _ = make_input(directory, args.corpus, 1)
-        small = os.path.join(directory, "small.txt")
-        shutil.copyfile(one_megabyte, small)
+        small, _ = make_input(directory, args.corpus, 1, "small.txt")
         line = make_single_line(directory, args.corpus, 256 << 20)
         for label, path in (("1 MB input", small), (f"{args.megabytes} MB input", input_path),
                             ("one 256 MiB line, no line feed", line)):
