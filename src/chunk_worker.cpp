@@ -25,7 +25,8 @@ chunk_worker::chunk_worker(const chunk_plan& plan, chunk_order& order)
     : plan_(plan),
       order_(order),
       filter_([this](std::string_view text) { take(text); }),
-      held_(std::make_unique_for_overwrite<char[]>(plan.output_capacity)),
+      held_(std::make_unique_for_overwrite<char[]>(  // NOLINT(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
+          plan.output_capacity)),
       held_capacity_(plan.output_capacity) {}
 
 void chunk_worker::run() {

@@ -52,9 +52,9 @@ class chunk_worker {
   const chunk_plan& plan_;
   chunk_order& order_;
   wendle::translator filter_;
-  // Output waiting for the chunk's turn; its pages are first touched by
-  // the worker's own thread.
-  std::unique_ptr<char[]> held_;
+  // Output waiting for the chunk's turn. Left uninitialised, so that its
+  // pages are first touched by the worker's own thread, as it writes.
+  std::unique_ptr<char[]> held_;  // NOLINT(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
   std::size_t held_capacity_;
   std::size_t held_size_ = 0;
 
