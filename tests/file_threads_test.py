@@ -88,12 +88,14 @@ class Run:
         return {thread for call, thread in self.reads if call == "pread"}
 
 
-def run_wendle(stdin, threads=None, faults=None, stdout=subprocess.PIPE, preexec_fn=None, data=None):
+def run_wendle(stdin, threads=None, faults=None, stdout=subprocess.PIPE, preexec_fn=None, data=None, preload=None):
     """Runs wendle with WENDLE_THREADS set to `threads` (unset if None) and
-    the fault settings given, each read of standard input logged."""
+    the fault settings given, each read of standard input logged; `preload`
+    is one more library to load into it."""
     with tempfile.TemporaryDirectory() as directory:
         log = os.path.join(directory, "reads")
-        environment = dict(os.environ, LD_PRELOAD=FAULTS, WENDLE_FAULT_LOG=log, **(faults or {}))
+        libraries = ":".join(filter(None, (FAULTS, preload)))
+        environment = dict(os.environ, LD_PRELOAD=libraries, WENDLE_FAULT_LOG=log, **(faults or {}))
         environment.pop("WENDLE_THREADS", None)
         if threads is not None:
             environment["WENDLE_THREADS"] = str(threads)
@@ -274,6 +276,34 @@ class Failures(FileTest):
         ignored = self.broken_pipe_run(signal.SIG_IGN)
         self.assert_write_failed(ignored, errno.EPIPE)
         self.assert_on_threads(ignored, 4)
+
+
+class Signals(FileTest):
+    def test_signals_interrupting_reads_writes_and_waits_lose_nothing(self):
+        interrupter = os.environ.get("WENDLE_INTERRUPTER")
+        if not interrupter:
+            self.skipTest("no signal interrupter built")
+        path = self.file(prose())
+        single = run_file(path, threads=1)
+        read_end, write_end = os.pipe()
+        received = []
+
+        def drain():
+            while chunk := os.read(read_end, 65536):
+                received.append(chunk)
+
+        reader = threading.Thread(target=drain)
+        reader.start()
+        try:
+            threaded = run_file(path, threads=4, stdout=write_end, preload=interrupter)
+        finally:
+            os.close(write_end)
+            reader.join()
+            os.close(read_end)
+        self.assertEqual(threaded.returncode, 0)
+        self.assertEqual(threaded.stderr, BANNER)
+        self.assertTrue(b"".join(received) == single.stdout, "outputs differ")
+        self.assert_on_threads(threaded, 4)
 
 
 class WhenThreads(FileTest):
