@@ -129,11 +129,12 @@ def main():
 
         print()
         print("peak resident memory of wendle:")
-        one_megabyte, _ = make_input(directory, args.corpus, 1)
+        # The smallest input is the corpus once, whatever its size.
+        once, once_size = make_input(directory, args.corpus, 1)
         small = os.path.join(directory, "small.txt")
-        shutil.copyfile(one_megabyte, small)
+        shutil.copyfile(once, small)
         line = make_single_line(directory, args.corpus, 256 << 20)
-        for label, path in (("1 MB input", small), (f"{args.megabytes} MB input", input_path),
+        for label, path in ((f"{once_size / 1e6:.1f} MB input", small), (f"{size / 1e6:.1f} MB input", input_path),
                             ("one 256 MiB line, no line feed", line)):
             peak = max(peak_memory(wendle, path) for _ in range(3))
             print(f"  {label:<32} {peak:6d} KiB")
