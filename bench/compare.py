@@ -202,9 +202,10 @@ def main():
 
         print()
         print("peak resident memory of wendle:")
-        small, _ = make_input(directory, args.corpus, 1, "small.txt")
+        # The smallest input is the corpus once, whatever its size.
+        small, once_size = make_input(directory, args.corpus, 1, "small.txt")
         line = make_single_line(directory, args.corpus, 256 << 20)
-        for label, path in (("1 MB input", small), (f"{args.megabytes} MB input", input_path),
+        for label, path in ((f"{once_size / 1e6:.1f} MB input", small), (f"{size / 1e6:.1f} MB input", input_path),
                             ("one 256 MiB line, no line feed", line)):
             peak = max(peak_memory(wendle, path) for _ in range(3))
             print(f"  {label:<32} {peak:6d} KiB")

@@ -42,8 +42,8 @@ void translator::feed(std::string_view input) {
 
 // After write_complete_pieces the block holds at most one piece and the
 // few bytes that settle where it ends, so there is always room.
-std::span<char> translator::input_space() {
-  return std::span<char>(block_).subspan(used_, block_capacity - used_);
+char_span translator::input_space() noexcept {
+  return {block_.data() + used_, block_capacity - used_};
 }
 
 void translator::commit(std::size_t count) {
