@@ -3,6 +3,9 @@
 and every way a run can fail.
 
 Usage: cli_test.py PATH-TO-WENDLE
+with WENDLE_INTERRUPTER and WENDLE_IO_FAULTS naming the preloaded fault
+injectors (tests/interrupting_signals.cpp, tests/io_faults.cpp), as ctest
+sets them.
 """
 
 import errno
@@ -23,8 +26,9 @@ from filter_cases import BANNER, PIECES_AND_LINES
 
 WENDLE = ""
 
-# How long to wait for output that should come at once, before calling it lost.
-PATIENCE = 10.0
+# How long to wait for what should come at once, before calling it lost:
+# only a program that hangs ever meets it.
+PATIENCE = 60.0
 
 
 def run(data=b"", args=(), **kwargs):
@@ -48,6 +52,27 @@ def read_until(fd, wanted, seen=b""):
             raise AssertionError(f"end of output before {wanted!r}; got {seen!r}")
         seen += chunk
     return seen
+
+
+def with_io_faults(**faults):
+    """The environment for a run with tests/io_faults.cpp preloaded."""
+    return dict(os.environ, LD_PRELOAD=os.environ["WENDLE_IO_FAULTS"], **faults)
+
+
+def wait_until_asleep(process):
+    """Waits until the process sleeps in a call that waits: it has done all
+    it can until something outside it changes."""
+    deadline = time.monotonic() + PATIENCE
+    while True:
+        with open(f"/proc/{process.pid}/stat") as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+        if state == "S":
+            return
+        if state in ("Z", "X"):
+            raise AssertionError("the process ended instead of waiting")
+        if time.monotonic() > deadline:
+            raise AssertionError(f"the process never waited (state {state})")
+        time.sleep(0.001)
 
 
 class Streams(unittest.TestCase):
@@ -174,59 +199,71 @@ class Faults(unittest.TestCase):
         self.assertEqual(default.returncode, -signal.SIGPIPE)
 
     def test_read_error_after_input_keeps_what_was_read(self):
-        # A terminal whose other end has gone fails to read with EIO.
-        controller, terminal = pty.openpty()
-        attributes = termios.tcgetattr(terminal)
-        attributes[3] &= ~termios.ECHO
-        termios.tcsetattr(terminal, termios.TCSANOW, attributes)
-        process = subprocess.Popen([WENDLE], stdin=terminal, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        os.close(terminal)
-        os.write(controller, b"the first\nHello there\n")
-        seen = read_until(process.stdout.fileno(), b"'ello fere\n")
-        os.close(controller)
-        out, err = process.communicate(timeout=PATIENCE)
-        self.assertEqual(seen + out, b"ve first\n'ello fere\n")
-        self.assertEqual(err, BANNER + b"wendle: error reading standard input: " + os.strerror(errno.EIO).encode() + b"\n")
-        self.assertEqual(process.returncode, 1)
+        # Standard input gives the first bytes, then fails with EIO.
+        data = b"the first\nHello there\nthe rest\n"
+        for readable, expected in ((22, b"ve first\n'ello fere\n"), (15, b"ve first\n'ello\n"), (0, b"")):
+            with self.subTest(readable=readable):
+                result = run(data, env=with_io_faults(WENDLE_READ_FAILS_AFTER=str(readable)))
+                self.assertEqual(result.stdout, expected)
+                self.assertEqual(result.stderr, BANNER + b"wendle: error reading standard input: "
+                                 + os.strerror(errno.EIO).encode() + b"\n")
+                self.assertEqual(result.returncode, 1)
 
-    @unittest.skipUnless(os.environ.get("WENDLE_INTERRUPTER"), "no signal interrupter built")
-    def test_signals_interrupting_reads_and_writes_lose_nothing(self):
+    def interrupted_run(self, non_blocking):
         lines = [b"Hello there, this is my house number %d, the lady said\n" % i for i in range(20000)]
         expected = b"".join(b"'ello fere, vis is me 'ahse number %d, ve lidy said\n" % i for i in range(20000))
-        environment = dict(os.environ, LD_PRELOAD=os.environ["WENDLE_INTERRUPTER"])
-        process = subprocess.Popen([WENDLE], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                   stderr=subprocess.DEVNULL, env=environment)
+        with tempfile.TemporaryDirectory() as directory:
+            report = os.path.join(directory, "interruptions")
+            environment = dict(os.environ, LD_PRELOAD=os.environ["WENDLE_INTERRUPTER"],
+                               WENDLE_INTERRUPTIONS=report)
 
-        def produce():
-            # Uneven writes with pauses, so that wendle waits on its reads.
-            data = b"".join(lines)
-            at = 0
-            while at < len(data):
-                step = 1 + (at * 7919) % 9000
-                process.stdin.write(data[at:at + step])
-                process.stdin.flush()
-                at += step
-                if (at // step) % 5 == 0:
-                    time.sleep(0.001)
-            process.stdin.close()
+            def child_setup():
+                if non_blocking:
+                    for fd in (0, 1):
+                        fcntl.fcntl(fd, fcntl.F_SETFL, fcntl.fcntl(fd, fcntl.F_GETFL) | os.O_NONBLOCK)
 
-        producer = threading.Thread(target=produce)
-        producer.start()
-        received = b""
-        while True:
-            time.sleep(0.0005)  # a slow reader, so that wendle waits on its writes
-            chunk = os.read(process.stdout.fileno(), 8192)
-            if not chunk:
-                break
-            received += chunk
-        producer.join()
-        process.stdout.close()
-        self.assertEqual(process.wait(timeout=60), 0)
-        self.assertEqual(len(received), len(expected))
-        self.assertEqual(received, expected)
+            process = subprocess.Popen([WENDLE], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                       stderr=subprocess.DEVNULL, env=environment, preexec_fn=child_setup)
+            if non_blocking:
+                # Nothing to read yet: wendle waits in poll.
+                wait_until_asleep(process)
+
+            def produce():
+                data = b"".join(lines)
+                at = 0
+                while at < len(data):
+                    step = 1 + (at * 7919) % 9000
+                    process.stdin.write(data[at:at + step])
+                    process.stdin.flush()
+                    at += step
+                process.stdin.close()
+
+            producer = threading.Thread(target=produce)
+            producer.start()
+            received = process.stdout.read()
+            producer.join()
+            process.stdout.close()
+            self.assertEqual(process.wait(timeout=PATIENCE), 0)
+            self.assertEqual(len(received), len(expected))
+            self.assertEqual(received, expected)
+            with open(report) as f:
+                words = f.read().split()
+            return dict(zip(words[::2], map(int, words[1::2])))
+
+    def test_signals_interrupting_reads_and_writes_lose_nothing(self):
+        interrupted = self.interrupted_run(non_blocking=False)
+        self.assertGreater(interrupted["read"], 0)
+        self.assertGreater(interrupted["write"], 0)
+
+    def test_signals_interrupting_waits_on_non_blocking_streams_lose_nothing(self):
+        interrupted = self.interrupted_run(non_blocking=True)
+        self.assertGreater(interrupted["poll"], 0)
 
 
-class Timing(unittest.TestCase):
+class Waiting(unittest.TestCase):
+    """Streams that make wendle wait: each test holds back until wendle is
+    asleep, so the wait happens however fast the machine is."""
+
     def test_non_blocking_output_loses_nothing(self):
         read_end, write_end = os.pipe()
         flags = fcntl.fcntl(write_end, fcntl.F_GETFL)
@@ -239,17 +276,33 @@ class Timing(unittest.TestCase):
             process = subprocess.Popen([WENDLE], stdin=source, stdout=write_end,
                                        stderr=subprocess.DEVNULL)
         os.close(write_end)
-        received = b""
-        while True:
-            time.sleep(0.002)  # a slow reader, so that the pipe fills
-            chunk = os.read(read_end, 4096)
-            if not chunk:
-                break
-            received += chunk
-        os.close(read_end)
-        self.assertEqual(process.wait(timeout=60), 0)
+        # Its input is a file, so it can only be waiting for room in the full pipe.
+        wait_until_asleep(process)
+        with os.fdopen(read_end, "rb") as output:
+            received = output.read()
+        self.assertEqual(process.wait(timeout=PATIENCE), 0)
         self.assertEqual(len(received), len(expected))
         self.assertEqual(received, expected)
+
+    def test_non_blocking_input_loses_nothing(self):
+        read_end, write_end = os.pipe()
+        flags = fcntl.fcntl(read_end, fcntl.F_GETFL)
+        fcntl.fcntl(read_end, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+        process = subprocess.Popen([WENDLE], stdin=read_end, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL)
+        os.close(read_end)
+        seen = b""
+        with os.fdopen(write_end, "wb", buffering=0) as producer:
+            for part, rewritten in ((b"the first\nthe sec", b"ve first\n"), (b"ond\n", b"ve second\n"),
+                                    (b"Hello there\n" * 2000, b"'ello fere\n" * 2000)):
+                # All it was given is written and the pipe is empty: wendle waits for input.
+                wait_until_asleep(process)
+                producer.write(part)
+                seen = read_until(process.stdout.fileno(), rewritten, seen)
+        seen += process.stdout.read()
+        process.stdout.close()
+        self.assertEqual(process.wait(timeout=PATIENCE), 0)
+        self.assertEqual(seen, b"ve first\nve second\n" + b"'ello fere\n" * 2000)
 
     def test_pipe_sees_each_line_while_the_producer_holds_the_next(self):
         process = subprocess.Popen([WENDLE], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
