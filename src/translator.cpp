@@ -3,31 +3,27 @@
 // for the rest of its input.
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <stdexcept>
 #include <utility>
 
 #include "kernel.hpp"
 #include "wendle/wendle.hpp"
 
 namespace wendle {
-namespace {
 
-// Large enough that the rewriting and the writes of a big input go by in
-// few, long runs; small enough to stay in cache.
-constexpr std::size_t block_capacity = std::size_t{1} << 16;
+translator::translator(sink output) : output_(std::move(output)) {
+  static_assert(overrun >= detail::block_overrun, "the kernels read and write further past the end");
+}
 
-// Cutting a piece adds a line feed; the rules only ever shorten.
-constexpr std::size_t rewritten_capacity = block_capacity + block_capacity / max_piece_length + 1;
-
-}  // namespace
-
-// Both buffers have room for the kernel to read and write a little past
-// what it uses.
-translator::translator(sink output)
-    : output_(std::move(output)),
-      block_(block_capacity + detail::block_overrun),
-      rewritten_(rewritten_capacity + detail::block_overrun) {}
+void translator::refuse_from_sink() const {
+  if (in_sink_) {
+    throw std::logic_error("wendle::translator called from inside its own sink");
+  }
+}
 
 void translator::feed(std::string_view input) {
+  refuse_from_sink();
   while (!input.empty()) {
     const std::span<char> space = input_space();
     const std::size_t taken = std::min(input.size(), space.size());
@@ -44,18 +40,24 @@ void translator::feed(std::string_view input) {
 // After write_complete_pieces the block holds less than one piece, so
 // there is always room.
 std::span<char> translator::input_space() {
+  refuse_from_sink();
   return std::span<char>(block_).subspan(used_, block_capacity - used_);
 }
 
 void translator::commit(std::size_t count) {
+  refuse_from_sink();
+  if (count > block_capacity - used_) {
+    throw std::out_of_range("wendle::translator::commit: more than input_space() holds");
+  }
   used_ += count;
   write_complete_pieces();
 }
 
 void translator::finish() {
+  refuse_from_sink();
   // Whatever is left is one unfinished piece, shorter than the longest.
   if (used_ > 0) {
-    block_[used_++] = '\n';
+    block_.at(used_++) = '\n';
   }
   write_complete_pieces();
 }
@@ -72,7 +74,17 @@ void translator::write_complete_pieces() {
     return;
   }
   const std::size_t length = detail::chosen_kernel().block(block_.data(), complete, rewritten_.data());
-  output_(std::string_view(rewritten_.data(), length));
+  in_sink_ = true;
+  try {
+    output_(std::string_view(rewritten_.data(), length));
+  } catch (...) {
+    // The pieces were handed over, or lost with the throw; either way they
+    // are not to be written again.
+    in_sink_ = false;
+    used_ = 0;
+    throw;
+  }
+  in_sink_ = false;
   std::memmove(block_.data(), block_.data() + complete, used_ - complete);
   used_ -= complete;
 }
@@ -80,9 +92,10 @@ void translator::write_complete_pieces() {
 std::string translate(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / max_piece_length + 1);
-  translator filter([&out](std::string_view rewritten) { out.append(rewritten); });
-  filter.feed(text);
-  filter.finish();
+  // On the heap: translate may be called on a thread with a small stack.
+  const auto filter = std::make_unique<translator>([&out](std::string_view rewritten) { out.append(rewritten); });
+  filter->feed(text);
+  filter->finish();
   return out;
 }
 

@@ -12,6 +12,7 @@ import errno
 import fcntl
 import os
 import pty
+import resource
 import select
 import signal
 import subprocess
@@ -35,9 +36,10 @@ def run(data=b"", args=(), **kwargs):
     return subprocess.run([WENDLE, *args], input=data, capture_output=True, timeout=60, **kwargs)
 
 
-def run_shell(script, data=b""):
-    """Runs wendle as "$0" inside a shell script, for redirections."""
-    return subprocess.run(["sh", "-c", script, WENDLE], input=data, capture_output=True, timeout=60)
+def run_shell(script, data=b"", args=()):
+    """Runs wendle as "$0" inside a shell script, for redirections; `args`
+    are "$1" and on."""
+    return subprocess.run(["sh", "-c", script, WENDLE, *args], input=data, capture_output=True, timeout=60)
 
 
 def read_until(fd, wanted, seen=b""):
@@ -209,6 +211,12 @@ class Faults(unittest.TestCase):
                                  + os.strerror(errno.EIO).encode() + b"\n")
                 self.assertEqual(result.returncode, 1)
 
+    def test_write_that_takes_nothing_is_a_full_device(self):
+        result = run(b"the house\n", env=with_io_faults(WENDLE_WRITE_RETURNS_ZERO="1"))
+        self.assertEqual(result.stderr, BANNER + b"wendle: error writing standard output: "
+                         + os.strerror(errno.ENOSPC).encode() + b"\n")
+        self.assertEqual(result.returncode, 1)
+
     def interrupted_run(self, non_blocking):
         lines = [b"Hello there, this is my house number %d, the lady said\n" % i for i in range(20000)]
         expected = b"".join(b"'ello fere, vis is me 'ahse number %d, ve lidy said\n" % i for i in range(20000))
@@ -258,6 +266,130 @@ class Faults(unittest.TestCase):
     def test_signals_interrupting_waits_on_non_blocking_streams_lose_nothing(self):
         interrupted = self.interrupted_run(non_blocking=True)
         self.assertGreater(interrupted["poll"], 0)
+
+
+def full_pipe(non_blocking):
+    """A pipe filled to the brim, its reader still there but not reading;
+    returns (read end, write end, the bytes it holds)."""
+    read_end, write_end = os.pipe()
+    fcntl.fcntl(write_end, fcntl.F_SETPIPE_SZ, 4096)
+    flags = fcntl.fcntl(write_end, fcntl.F_GETFL)
+    fcntl.fcntl(write_end, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+    held = 0
+    try:
+        while True:
+            held += os.write(write_end, b"x" * 4096)
+    except BlockingIOError:
+        pass
+    if not non_blocking:
+        fcntl.fcntl(write_end, fcntl.F_SETFL, flags)
+    return read_end, write_end, b"x" * held
+
+
+class StandardError(unittest.TestCase):
+    """Standard error only informs: whatever state it is in, the filter runs
+    as it would, and a failure still ends with status 1."""
+
+    def run_with_error_stream(self, stderr, stdout):
+        def child_setup():
+            if stderr is None:
+                os.close(2)
+
+        return subprocess.run([WENDLE], input=b"the house\n", stdout=stdout, stderr=stderr,
+                              preexec_fn=child_setup, timeout=PATIENCE)
+
+    def check_every_outcome(self, make_error_stream):
+        """Runs once with standard output taking the text, once with it
+        failing; `make_error_stream` gives (descriptor or None for closed,
+        a function to call after the run that returns what it received)."""
+        with tempfile.TemporaryFile() as out:
+            stderr, received = make_error_stream()
+            result = self.run_with_error_stream(stderr, out)
+            out.seek(0)
+            self.assertEqual(out.read(), b"ve 'ahse\n")
+            self.assertEqual(result.returncode, 0)
+            received()
+        with open("/dev/full", "wb") as full:
+            stderr, received = make_error_stream()
+            result = self.run_with_error_stream(stderr, full)
+            self.assertEqual(result.returncode, 1)
+            received()
+
+    def test_closed(self):
+        self.check_every_outcome(lambda: (None, lambda: None))
+
+    def test_pipe_whose_reader_has_gone(self):
+        def dead_pipe():
+            read_end, write_end = os.pipe()
+            os.close(read_end)
+            return write_end, lambda: os.close(write_end)
+
+        # SIGPIPE is at its default in the child: a write to the pipe would kill it.
+        self.check_every_outcome(dead_pipe)
+
+    def check_full_pipe(self, non_blocking):
+        def filled():
+            read_end, write_end, held = full_pipe(non_blocking)
+
+            def received():
+                os.close(write_end)
+                with os.fdopen(read_end, "rb") as pipe:
+                    # Nothing is added to what the pipe held, not even a part.
+                    self.assertEqual(pipe.read(), held)
+
+            return write_end, received
+
+        self.check_every_outcome(filled)
+
+    def test_full_pipe_that_would_block(self):
+        self.check_full_pipe(non_blocking=False)
+
+    def test_full_non_blocking_pipe(self):
+        self.check_full_pipe(non_blocking=True)
+
+
+class SameFile(unittest.TestCase):
+    def check(self, script, status, stderr, after):
+        with tempfile.TemporaryDirectory() as directory:
+            path = os.path.join(directory, "f")
+            with open(path, "wb") as f:
+                f.write(b"the house\nthe lady\n")
+            os.link(path, os.path.join(directory, "link"))
+            result = run_shell(f"cd {directory} && {script}")
+            self.assertEqual(result.returncode, status)
+            self.assertEqual(result.stderr, BANNER + stderr)
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), after)
+
+    def test_input_file_as_output_is_refused_while_input_remains(self):
+        unchanged = b"the house\nthe lady\n"
+        for script in ('exec "$0" < f >> f', 'exec "$0" < f 1<> f', 'exec "$0" < f >> link',
+                       '{ dd bs=1 count=4 of=/dev/null 2>/dev/null; exec "$0"; } < f >> f'):
+            with self.subTest(script=script):
+                self.check(script, 1, b"wendle: input file is output file\n", unchanged)
+
+    def test_same_file_with_nothing_left_to_read_is_no_failure(self):
+        # The shell empties f before wendle starts.
+        self.check('exec "$0" < f > f', 0, b"", b"")
+        # Another program has read the shared input to its end.
+        self.check('{ cat > /dev/null; exec "$0"; } < f >> f', 0, b"", b"the house\nthe lady\n")
+
+
+@unittest.skipIf(os.environ.get("WENDLE_SANITIZED"), "a sanitizer's runtime owns memory")
+class Memory(unittest.TestCase):
+    def assert_out_of_memory(self, result):
+        self.assertEqual(result.stdout, b"")
+        self.assertEqual(result.stderr, BANNER + b"wendle: " + os.strerror(errno.ENOMEM).encode() + b"\n")
+        self.assertEqual(result.returncode, 1)
+
+    def test_no_memory_at_all(self):
+        self.assert_out_of_memory(run(b"the house\n", env=dict(os.environ, LD_PRELOAD=os.environ["WENDLE_NO_MEMORY"])))
+
+    def test_data_limit_leaving_no_room_for_the_buffers(self):
+        # Room to load the program, not for the buffers it takes as it starts.
+        limit = 256 << 10
+        result = run(b"the house\n", preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_DATA, (limit, limit)))
+        self.assert_out_of_memory(result)
 
 
 class Waiting(unittest.TestCase):
