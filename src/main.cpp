@@ -86,13 +86,15 @@ int fail(const char* what, int error) {
 struct filter_deleter {
   void operator()(wendle::translator* filter) const {
     std::destroy_at(filter);
-    std::free(filter);  // NOLINT(cppcoreguidelines-no-malloc): see make_filter
+    // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory): see above
+    std::free(filter);
   }
 };
 using filter_pointer = std::unique_ptr<wendle::translator, filter_deleter>;
 
 filter_pointer make_filter(wendle::translator::sink output) {
-  void* memory = std::malloc(sizeof(wendle::translator));  // NOLINT(cppcoreguidelines-no-malloc)
+  // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory): see above
+  void* memory = std::malloc(sizeof(wendle::translator));
   if (memory == nullptr) {
     return nullptr;
   }

@@ -20,8 +20,8 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -54,9 +54,12 @@ struct interruptions {
   }
 };
 
+// Counted as the calls are made; the program has one thread.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 interruptions reads;
 interruptions writes;
 interruptions polls;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 void do_nothing(int /*signal*/) {}
 
@@ -75,22 +78,21 @@ void do_nothing(int /*signal*/) {}
   if (path == nullptr) {
     return;
   }
-  char line[96];
-  const int length = std::snprintf(line, sizeof line, "read %lu write %lu poll %lu\n", reads.failed,
-                                   writes.failed, polls.failed);
-  const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const std::string line = "read " + std::to_string(reads.failed) + " write " + std::to_string(writes.failed) +
+                           " poll " + std::to_string(polls.failed) + "\n";
+  const int fd = creat(path, 0600);
   if (fd < 0) {
     return;
   }
   static const auto real_write = real<write_function>("write");
-  if (length > 0) {
-    (void)real_write(fd, line, static_cast<std::size_t>(length));
-  }
+  (void)real_write(fd, line.data(), line.size());
   close(fd);
 }
 
 }  // namespace
 
+// The C library's declarations name the parameters with reserved names.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" ssize_t read(int fd, void* buffer, std::size_t count) {
   static const auto real_read = real<read_function>("read");
   if (fd != STDIN_FILENO) {
@@ -99,6 +101,7 @@ extern "C" ssize_t read(int fd, void* buffer, std::size_t count) {
   return reads.make([&] { return real_read(fd, buffer, count); });
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" ssize_t write(int fd, const void* data, std::size_t count) {
   static const auto real_write = real<write_function>("write");
   if (fd != STDOUT_FILENO && fd != STDERR_FILENO) {
@@ -107,6 +110,7 @@ extern "C" ssize_t write(int fd, const void* data, std::size_t count) {
   return writes.make([&] { return real_write(fd, data, count); });
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" int poll(pollfd* entries, nfds_t count, int timeout) {
   static const auto real_poll = real<poll_function>("poll");
   return polls.make([&] { return real_poll(entries, count, timeout); });

@@ -21,14 +21,17 @@ using write_function = ssize_t (*)(int, const void*, std::size_t);
 // -1: no read fault.
 long long readable_before_failure() {
   const char* setting = std::getenv("WENDLE_READ_FAILS_AFTER");
-  return setting == nullptr ? -1 : std::atoll(setting);
+  return setting == nullptr ? -1 : std::strtoll(setting, nullptr, 10);
 }
 
-long long read_budget = readable_before_failure();
+// What standard input may still deliver; the program has one thread.
+long long read_budget = readable_before_failure();  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 const bool write_returns_zero = std::getenv("WENDLE_WRITE_RETURNS_ZERO") != nullptr;
 
 }  // namespace
 
+// The C library's declarations name the parameters with reserved names.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" ssize_t read(int fd, void* buffer, std::size_t count) {
   static const auto real_read = reinterpret_cast<read_function>(dlsym(RTLD_NEXT, "read"));
   if (fd != STDIN_FILENO || read_budget < 0) {
@@ -46,6 +49,7 @@ extern "C" ssize_t read(int fd, void* buffer, std::size_t count) {
   return got;
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" ssize_t write(int fd, const void* data, std::size_t count) {
   static const auto real_write = reinterpret_cast<write_function>(dlsym(RTLD_NEXT, "write"));
   if (fd == STDOUT_FILENO && write_returns_zero) {
