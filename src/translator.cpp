@@ -78,8 +78,8 @@ void translator::write_complete_pieces() {
   try {
     output_(std::string_view(rewritten_.data(), length));
   } catch (...) {
-    // The pieces were handed over, or lost with the throw; either way they
-    // are not to be written again.
+    // What the sink took before it threw is all it gets: the input held
+    // goes with the exception, and the translator starts afresh.
     in_sink_ = false;
     used_ = 0;
     throw;
