@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <cstdlib>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -67,12 +67,8 @@ void report(std::initializer_list<std::string_view> parts) {
   wendle::io::write_without_waiting(STDERR_FILENO, std::string_view(line.data(), length));
 }
 
-int fail(const char* what, int error) {
-  if (what == nullptr) {
-    report({"wendle: ", std::strerror(error)});
-  } else {
-    report({"wendle: ", what, ": ", std::strerror(error)});
-  }
+int fail(std::string_view what, int error) {
+  report({"wendle: ", what, ": ", std::strerror(error)});
   return 1;
 }
 
@@ -124,7 +120,8 @@ int main() {
   standard_output output(isatty(STDOUT_FILENO) == 1);
   const filter_pointer held = make_filter([&output](std::string_view text) { output.write(text); });
   if (!held) {
-    return fail(nullptr, ENOMEM);
+    report({"wendle: ", std::strerror(ENOMEM)});
+    return 1;
   }
   wendle::translator& filter = *held;
 
