@@ -3,9 +3,10 @@
 and every way a run can fail.
 
 Usage: cli_test.py PATH-TO-WENDLE
-with WENDLE_INTERRUPTER and WENDLE_IO_FAULTS naming the preloaded fault
-injectors (tests/interrupting_signals.cpp, tests/io_faults.cpp), as ctest
-sets them.
+with WENDLE_INTERRUPTER, WENDLE_IO_FAULTS and WENDLE_NO_MEMORY naming the
+preloaded fault injectors (tests/interrupting_signals.cpp, io_faults.cpp,
+no_memory.cpp), as ctest sets them; WENDLE_SANITIZED set for a sanitizer
+build.
 """
 
 import errno
@@ -36,10 +37,9 @@ def run(data=b"", args=(), **kwargs):
     return subprocess.run([WENDLE, *args], input=data, capture_output=True, timeout=60, **kwargs)
 
 
-def run_shell(script, data=b"", args=()):
-    """Runs wendle as "$0" inside a shell script, for redirections; `args`
-    are "$1" and on."""
-    return subprocess.run(["sh", "-c", script, WENDLE, *args], input=data, capture_output=True, timeout=60)
+def run_shell(script, data=b""):
+    """Runs wendle as "$0" inside a shell script, for redirections."""
+    return subprocess.run(["sh", "-c", script, WENDLE], input=data, capture_output=True, timeout=60)
 
 
 def read_until(fd, wanted, seen=b""):
