@@ -160,6 +160,8 @@ def main():
     parser.add_argument("--megabytes", type=int, default=100)
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
+    if not os.path.isfile(args.corpus):
+        sys.exit(f"compare: no corpus at {os.path.normpath(args.corpus)}; give one with --corpus")
 
     build()
     wendle = [os.path.join(BUILD, "wendle")]

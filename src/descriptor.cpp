@@ -57,9 +57,14 @@ read_result read_some(int fd, std::span<char> buffer) {
 int write_all(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t count = write(fd, data.data(), data.size());
-    if (count >= 0) {
+    if (count > 0) {
       data.remove_prefix(static_cast<std::size_t>(count));
       continue;
+    }
+    if (count == 0) {
+      // Nothing taken and no reason given: asking again would get the same
+      // answer for ever. The device has no room for it.
+      return ENOSPC;
     }
     const int error = errno;
     if (error == EINTR) {

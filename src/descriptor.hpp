@@ -17,7 +17,8 @@ struct read_result {
 // Reads what is there, at least one byte unless the input has ended.
 read_result read_some(int fd, std::span<char> buffer);
 
-// Writes all of `data`. Returns 0, or the errno value of the failure.
+// Writes all of `data`. Returns 0, or the errno value of the failure; a
+// write that takes nothing fails with ENOSPC.
 int write_all(int fd, std::string_view data);
 
 }  // namespace wendle::io

@@ -1,10 +1,25 @@
 // Choosing a kernel once, by what the processor can do.
 #include <array>
+#include <string_view>
 
 #include "kernel.hpp"
 
 namespace wendle::detail {
 namespace {
+
+#if defined(WENDLE_KERNEL)
+// A build that fixes a kernel by a name no kernel has must not quietly
+// run another one instead.
+constexpr bool names_a_kernel(std::string_view name) {
+#if defined(__x86_64__)
+  return name == "scalar" || name == "sse2" || name == "avx2";
+#else
+  return name == "scalar";
+#endif
+}
+static_assert(names_a_kernel(WENDLE_KERNEL),
+              "WENDLE_KERNEL names no kernel of this build: scalar, and on x86-64 sse2 or avx2");
+#endif
 
 constexpr kernel_entry scalar_entry{"scalar", rewrite_line_scalar, rewrite_pieces_scalar,
                                        rewrite_block_scalar};
@@ -40,7 +55,7 @@ std::span<const kernel_entry> detect() { return only_scalar; }
 const kernel_entry& choose() {
 #if defined(WENDLE_KERNEL)
   // A build for testing, or for a processor the detection misjudges, can
-  // fix the kernel by name.
+  // fix the kernel by name; it runs that kernel if the processor can.
   for (const kernel_entry& entry : available_kernels()) {
     if (entry.name == WENDLE_KERNEL) {
       return entry;

@@ -4,12 +4,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <string>
+#include <initializer_list>
+#include <memory>
 #include <string_view>
+#include <utility>
 
 #include "descriptor.hpp"
+#include "message.hpp"
+#include "same_file.hpp"
 #if !defined(_WIN32)
 #include "file_filter.hpp"
 #endif
@@ -35,7 +41,9 @@ class standard_output {
     while (error_ == 0 && !text.empty()) {
       std::size_t length = text.size();
       if (by_line_) {
-        length = std::min(text.find('\n') + 1, text.size());
+        if (const std::size_t line_feed = text.find('\n'); line_feed != std::string_view::npos) {
+          length = line_feed + 1;
+        }
       }
       error_ = wendle::io::write_all(STDOUT_FILENO, text.substr(0, length));
       text.remove_prefix(length);
@@ -49,14 +57,47 @@ class standard_output {
   int error_ = 0;
 };
 
+// The one line that says why the run failed, put together in place: a run
+// that fails may be one with no memory to spare.
+void report(std::initializer_list<std::string_view> parts) {
+  std::array<char, 256> line{};
+  std::size_t length = 0;
+  for (std::string_view part : parts) {
+    part = part.substr(0, line.size() - 1 - length);
+    length = static_cast<std::size_t>(std::copy(part.begin(), part.end(), line.begin() + length) - line.begin());
+  }
+  line.at(length++) = '\n';
+  wendle::io::write_without_waiting(STDERR_FILENO, std::string_view(line.data(), length));
+}
+
 int fail(std::string_view what, int error) {
-  std::string message = "wendle: ";
-  message += what;
-  message += ": ";
-  message += std::strerror(error);
-  message += '\n';
-  (void)wendle::io::write_all(STDERR_FILENO, message);
+  report({"wendle: ", what, ": ", std::strerror(error)});
   return 1;
+}
+
+// The translator's buffers, some 130 KB, are the only memory the run
+// takes, all of it here, before the first read. They come from the heap
+// so that a system short of memory can say so: static storage it could
+// not give would kill the program as it starts, with no word of why. And
+// they come from malloc, which answers no memory with a null pointer,
+// where the C++ runtime's allocation, even the nothrow one, first throws
+// an exception it may have no memory to make.
+struct filter_deleter {
+  void operator()(wendle::translator* filter) const {
+    std::destroy_at(filter);
+    // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory): see above
+    std::free(filter);
+  }
+};
+using filter_pointer = std::unique_ptr<wendle::translator, filter_deleter>;
+
+filter_pointer make_filter(wendle::translator::sink output) {
+  // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory): see above
+  void* memory = std::malloc(sizeof(wendle::translator));
+  if (memory == nullptr) {
+    return nullptr;
+  }
+  return filter_pointer(std::construct_at(static_cast<wendle::translator*>(memory), std::move(output)));
 }
 
 // Where output is held by the system, a close can be the first to report
@@ -87,8 +128,12 @@ int end_run(int read_error, int write_error) {
 }  // namespace
 
 int main() {
-  // Nothing is lost if the banner cannot be shown.
-  (void)wendle::io::write_all(STDERR_FILENO, banner);
+  wendle::io::write_without_waiting(STDERR_FILENO, banner);
+
+  if (wendle::io::output_overwrites_input(STDIN_FILENO, STDOUT_FILENO)) {
+    report({"wendle: input file is output file"});
+    return 1;
+  }
 
 #if !defined(_WIN32)
   // A large regular file is rewritten on several threads; all else streams.
@@ -98,7 +143,12 @@ int main() {
 #endif
 
   standard_output output(isatty(STDOUT_FILENO) == 1);
-  wendle::translator filter([&output](std::string_view text) { output.write(text); });
+  const filter_pointer held = make_filter([&output](std::string_view text) { output.write(text); });
+  if (!held) {
+    report({"wendle: ", std::strerror(ENOMEM)});
+    return 1;
+  }
+  wendle::translator& filter = *held;
 
   int read_error = 0;
   for (;;) {

@@ -3,7 +3,9 @@
 // for the rest of its input.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include "kernel.hpp"
@@ -11,24 +13,23 @@
 #include "wendle/wendle.hpp"
 
 namespace wendle {
-namespace {
 
-// Large enough that the rewriting and the writes of a big input go by in
-// few, long runs; small enough to stay in cache.
-constexpr std::size_t block_capacity = std::size_t{1} << 16;
+translator::translator(sink output) : output_(std::move(output)) {
+  static_assert(overrun >= detail::block_overrun, "the kernels read and write further past the end");
+  static_assert(rewritten_capacity + overrun >= detail::block_output_room(block_capacity),
+                "a full block rewritten needs more room than the translator holds");
+}
 
-}  // namespace
-
-// Both buffers have room for the kernel to read and write a little past
-// what it uses.
-translator::translator(sink output)
-    : output_(std::move(output)),
-      block_(block_capacity + detail::block_overrun),
-      rewritten_(detail::block_output_room(block_capacity)) {}
+void translator::refuse_from_sink() const {
+  if (in_sink_) {
+    throw std::logic_error("wendle::translator called from inside its own sink");
+  }
+}
 
 void translator::feed(std::string_view input) {
+  refuse_from_sink();
   while (!input.empty()) {
-    const std::span<char> space = input_space();
+    const char_span space = input_space();
     const std::size_t taken = std::min(input.size(), space.size());
     std::memcpy(space.data(), input.data(), taken);
     input.remove_prefix(taken);
@@ -42,20 +43,26 @@ void translator::feed(std::string_view input) {
 
 // After write_complete_pieces the block holds at most one piece and the
 // few bytes that settle where it ends, so there is always room.
-char_span translator::input_space() noexcept {
+char_span translator::input_space() {
+  refuse_from_sink();
   return {block_.data() + used_, block_capacity - used_};
 }
 
 void translator::commit(std::size_t count) {
+  refuse_from_sink();
+  if (count > block_capacity - used_) {
+    throw std::out_of_range("wendle::translator::commit: more than input_space() holds");
+  }
   used_ += count;
   write_complete_pieces(false);
 }
 
 void translator::finish() {
+  refuse_from_sink();
   write_complete_pieces(true);
   // Whatever is left is one unfinished piece, shorter than the longest.
   if (used_ > 0) {
-    block_[used_++] = '\n';
+    block_.at(used_++) = '\n';
   }
   write_complete_pieces(true);
 }
@@ -79,7 +86,17 @@ void translator::write_complete_pieces(bool input_ends) {
     return;
   }
   const std::size_t length = detail::chosen_kernel().block(block_.data(), complete, rewritten_.data());
-  output_(std::string_view(rewritten_.data(), length));
+  in_sink_ = true;
+  try {
+    output_(std::string_view(rewritten_.data(), length));
+  } catch (...) {
+    // What the sink took before it threw is all it gets: the input held
+    // goes with the exception, and the translator starts afresh.
+    in_sink_ = false;
+    used_ = 0;
+    throw;
+  }
+  in_sink_ = false;
   std::memmove(block_.data(), block_.data() + complete, used_ - complete);
   used_ -= complete;
 }
@@ -87,9 +104,10 @@ void translator::write_complete_pieces(bool input_ends) {
 std::string translate(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / detail::shortest_cut_piece + 1);
-  translator filter([&out](std::string_view rewritten) { out.append(rewritten); });
-  filter.feed(text);
-  filter.finish();
+  // On the heap: translate may be called on a thread with a small stack.
+  const auto filter = std::make_unique<translator>([&out](std::string_view rewritten) { out.append(rewritten); });
+  filter->feed(text);
+  filter->finish();
   return out;
 }
 

@@ -21,6 +21,9 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build", "bench")
 CORPUS = os.path.join(ROOT, "..", "shared", "corpus", "big.txt")
 CHUNK = 1 << 20
+# wendle's memory is fixed; its peak resident size must stay under this
+# whatever the input.
+MEMORY_BOUND_KIB = 4096
 
 # Random bytes mapped mostly onto the characters the rules are made of.
 PATTERN_BYTES = b" TheisngtouOUmyMYladH\n"
@@ -92,6 +95,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--size", default="1G", type=parse_size)
     args = parser.parse_args()
+    if not os.path.isfile(CORPUS):
+        sys.exit(f"at_size: no corpus at {os.path.normpath(CORPUS)}; the one-line case is made from it")
 
     subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
                     "-DWENDLE_BUILD_TESTS=OFF", "-DWENDLE_BUILD_BENCHMARKS=ON"], check=True, stdout=subprocess.DEVNULL)
@@ -100,15 +105,17 @@ def main():
     plain = [os.path.join(BUILD, "bench", "plain_wendle")]
 
     failed = False
-    print(f"{'input':<34} {'size':>12} {'same output':>12} {'peak KiB':>9}")
+    print(f"{'input':<34} {'size':>12} {'same output':>12} {'peak KiB':>9} (at most {MEMORY_BOUND_KIB})")
     for name, generate in (("every byte value", every_byte), ("line feeds only", line_feeds),
                            ("zero bytes only", zero_bytes), ("one line with no line feed", one_line),
                            ("random text", random_text)):
         ours, peak = digest_of(wendle, generate(args.size), measure=True)
         theirs, _ = digest_of(plain, generate(args.size))
         same = ours == theirs
-        failed |= not same
-        print(f"{name:<34} {args.size:>12} {'yes' if same else 'NO':>12} {peak:>9}", flush=True)
+        bounded = peak <= MEMORY_BOUND_KIB
+        failed |= not same or not bounded
+        print(f"{name:<34} {args.size:>12} {'yes' if same else 'NO':>12} {peak:>9}{'' if bounded else ' TOO MUCH'}",
+              flush=True)
     sys.exit(1 if failed else 0)
 
 

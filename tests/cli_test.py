@@ -3,6 +3,10 @@
 and every way a run can fail.
 
 Usage: cli_test.py PATH-TO-WENDLE
+with WENDLE_INTERRUPTER, WENDLE_IO_FAULTS and WENDLE_NO_MEMORY naming the
+preloaded fault injectors (tests/interrupting_signals.cpp, io_faults.cpp,
+no_memory.cpp), as ctest sets them; WENDLE_SANITIZED set for a sanitizer
+build.
 """
 
 import errno
@@ -10,6 +14,7 @@ import fcntl
 import os
 import platform
 import pty
+import resource
 import select
 import signal
 import subprocess
@@ -24,8 +29,9 @@ from filter_cases import BANNER, PIECES_AND_LINES
 
 WENDLE = ""
 
-# How long to wait for output that should come at once, before calling it lost.
-PATIENCE = 10.0
+# How long to wait for what should come at once, before calling it lost:
+# only a program that hangs ever meets it.
+PATIENCE = 60.0
 
 
 def run(data=b"", args=(), **kwargs):
@@ -67,6 +73,27 @@ def read_until(fd, wanted, seen=b""):
             raise AssertionError(f"end of output before {wanted!r}; got {seen!r}")
         seen += chunk
     return seen
+
+
+def with_io_faults(**faults):
+    """The environment for a run with tests/io_faults.cpp preloaded."""
+    return dict(os.environ, LD_PRELOAD=os.environ["WENDLE_IO_FAULTS"], **faults)
+
+
+def wait_until_asleep(process):
+    """Waits until the process sleeps in a call that waits: it has done all
+    it can until something outside it changes."""
+    deadline = time.monotonic() + PATIENCE
+    while True:
+        with open(f"/proc/{process.pid}/stat") as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+        if state == "S":
+            return
+        if state in ("Z", "X"):
+            raise AssertionError("the process ended instead of waiting")
+        if time.monotonic() > deadline:
+            raise AssertionError(f"the process never waited (state {state})")
+        time.sleep(0.001)
 
 
 class Streams(unittest.TestCase):
@@ -193,6 +220,17 @@ class Faults(unittest.TestCase):
         self.assertEqual(default.returncode, -signal.SIGPIPE)
 
     def test_read_error_after_input_keeps_what_was_read(self):
+        # Standard input gives the first bytes, then fails with EIO.
+        data = b"the first\nHello there\nthe rest\n"
+        for readable, expected in ((22, b"ve first\n'ello fere\n"), (15, b"ve first\n'ello\n"), (0, b"")):
+            with self.subTest(readable=readable):
+                result = run(data, env=with_io_faults(WENDLE_READ_FAILS_AFTER=str(readable)))
+                self.assertEqual(result.stdout, expected)
+                self.assertEqual(result.stderr, BANNER + b"wendle: error reading standard input: "
+                                 + os.strerror(errno.EIO).encode() + b"\n")
+                self.assertEqual(result.returncode, 1)
+
+    def test_terminal_that_hangs_up_during_a_read_is_a_read_error(self):
         # A terminal whose other end has gone fails to read with EIO.
         controller, terminal = pty.openpty()
         attributes = termios.tcgetattr(terminal)
@@ -211,44 +249,191 @@ class Faults(unittest.TestCase):
         self.assertEqual(err, BANNER + b"wendle: error reading standard input: " + os.strerror(errno.EIO).encode() + b"\n")
         self.assertEqual(process.returncode, 1)
 
-    @unittest.skipUnless(os.environ.get("WENDLE_INTERRUPTER"), "no signal interrupter built")
-    def test_signals_interrupting_reads_and_writes_lose_nothing(self):
+    def test_write_that_takes_nothing_is_a_full_device(self):
+        result = run(b"the house\n", env=with_io_faults(WENDLE_WRITE_RETURNS_ZERO="1"))
+        self.assertEqual(result.stderr, BANNER + b"wendle: error writing standard output: "
+                         + os.strerror(errno.ENOSPC).encode() + b"\n")
+        self.assertEqual(result.returncode, 1)
+
+    def interrupted_run(self, non_blocking):
         lines = [b"Hello there, this is my house number %d, the lady said\n" % i for i in range(20000)]
         expected = b"".join(b"'ello fere, vis is me 'ahse number %d, ve lidy said\n" % i for i in range(20000))
-        environment = dict(os.environ, LD_PRELOAD=os.environ["WENDLE_INTERRUPTER"])
-        process = subprocess.Popen([WENDLE], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                   stderr=subprocess.DEVNULL, env=environment)
+        with tempfile.TemporaryDirectory() as directory:
+            report = os.path.join(directory, "interruptions")
+            environment = dict(os.environ, LD_PRELOAD=os.environ["WENDLE_INTERRUPTER"],
+                               WENDLE_INTERRUPTIONS=report)
 
-        def produce():
-            # Uneven writes with pauses, so that wendle waits on its reads.
-            data = b"".join(lines)
-            at = 0
-            while at < len(data):
-                step = 1 + (at * 7919) % 9000
-                process.stdin.write(data[at:at + step])
-                process.stdin.flush()
-                at += step
-                if (at // step) % 5 == 0:
-                    time.sleep(0.001)
-            process.stdin.close()
+            def child_setup():
+                if non_blocking:
+                    for fd in (0, 1):
+                        fcntl.fcntl(fd, fcntl.F_SETFL, fcntl.fcntl(fd, fcntl.F_GETFL) | os.O_NONBLOCK)
 
-        producer = threading.Thread(target=produce)
-        producer.start()
-        received = b""
+            process = subprocess.Popen([WENDLE], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                       stderr=subprocess.DEVNULL, env=environment, preexec_fn=child_setup)
+            if non_blocking:
+                # Nothing to read yet: wendle waits in poll.
+                wait_until_asleep(process)
+
+            def produce():
+                data = b"".join(lines)
+                at = 0
+                while at < len(data):
+                    step = 1 + (at * 7919) % 9000
+                    process.stdin.write(data[at:at + step])
+                    process.stdin.flush()
+                    at += step
+                process.stdin.close()
+
+            producer = threading.Thread(target=produce)
+            producer.start()
+            received = process.stdout.read()
+            producer.join()
+            process.stdout.close()
+            self.assertEqual(process.wait(timeout=PATIENCE), 0)
+            self.assertEqual(len(received), len(expected))
+            self.assertEqual(received, expected)
+            with open(report) as f:
+                words = f.read().split()
+            return dict(zip(words[::2], map(int, words[1::2])))
+
+    def test_signals_interrupting_reads_and_writes_lose_nothing(self):
+        interrupted = self.interrupted_run(non_blocking=False)
+        self.assertGreater(interrupted["read"], 0)
+        self.assertGreater(interrupted["write"], 0)
+
+    def test_signals_interrupting_waits_on_non_blocking_streams_lose_nothing(self):
+        interrupted = self.interrupted_run(non_blocking=True)
+        self.assertGreater(interrupted["poll"], 0)
+
+
+def full_pipe(non_blocking):
+    """A pipe filled to the brim, its reader still there but not reading;
+    returns (read end, write end, the bytes it holds)."""
+    read_end, write_end = os.pipe()
+    fcntl.fcntl(write_end, fcntl.F_SETPIPE_SZ, 4096)
+    flags = fcntl.fcntl(write_end, fcntl.F_GETFL)
+    fcntl.fcntl(write_end, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+    held = 0
+    try:
         while True:
-            time.sleep(0.0005)  # a slow reader, so that wendle waits on its writes
-            chunk = os.read(process.stdout.fileno(), 8192)
-            if not chunk:
-                break
-            received += chunk
-        producer.join()
-        process.stdout.close()
-        self.assertEqual(process.wait(timeout=60), 0)
-        self.assertEqual(len(received), len(expected))
-        self.assertEqual(received, expected)
+            held += os.write(write_end, b"x" * 4096)
+    except BlockingIOError:
+        pass
+    if not non_blocking:
+        fcntl.fcntl(write_end, fcntl.F_SETFL, flags)
+    return read_end, write_end, b"x" * held
 
 
-class Timing(unittest.TestCase):
+class StandardError(unittest.TestCase):
+    """Standard error only informs: whatever state it is in, the filter runs
+    as it would, and a failure still ends with status 1."""
+
+    def run_with_error_stream(self, stderr, stdout):
+        def child_setup():
+            if stderr is None:
+                os.close(2)
+
+        return subprocess.run([WENDLE], input=b"the house\n", stdout=stdout, stderr=stderr,
+                              preexec_fn=child_setup, timeout=PATIENCE)
+
+    def check_every_outcome(self, make_error_stream):
+        """Runs once with standard output taking the text, once with it
+        failing; `make_error_stream` gives (descriptor or None for closed,
+        a function to call after the run that returns what it received)."""
+        with tempfile.TemporaryFile() as out:
+            stderr, received = make_error_stream()
+            result = self.run_with_error_stream(stderr, out)
+            out.seek(0)
+            self.assertEqual(out.read(), b"ve 'ahse\n")
+            self.assertEqual(result.returncode, 0)
+            received()
+        with open("/dev/full", "wb") as full:
+            stderr, received = make_error_stream()
+            result = self.run_with_error_stream(stderr, full)
+            self.assertEqual(result.returncode, 1)
+            received()
+
+    def test_closed(self):
+        self.check_every_outcome(lambda: (None, lambda: None))
+
+    def test_pipe_whose_reader_has_gone(self):
+        def dead_pipe():
+            read_end, write_end = os.pipe()
+            os.close(read_end)
+            return write_end, lambda: os.close(write_end)
+
+        # SIGPIPE is at its default in the child: a write to the pipe would kill it.
+        self.check_every_outcome(dead_pipe)
+
+    def check_full_pipe(self, non_blocking):
+        def filled():
+            read_end, write_end, held = full_pipe(non_blocking)
+
+            def received():
+                os.close(write_end)
+                with os.fdopen(read_end, "rb") as pipe:
+                    # Nothing is added to what the pipe held, not even a part.
+                    self.assertEqual(pipe.read(), held)
+
+            return write_end, received
+
+        self.check_every_outcome(filled)
+
+    def test_full_pipe_that_would_block(self):
+        self.check_full_pipe(non_blocking=False)
+
+    def test_full_non_blocking_pipe(self):
+        self.check_full_pipe(non_blocking=True)
+
+
+class SameFile(unittest.TestCase):
+    def check(self, script, status, stderr, after):
+        with tempfile.TemporaryDirectory() as directory:
+            path = os.path.join(directory, "f")
+            with open(path, "wb") as f:
+                f.write(b"the house\nthe lady\n")
+            os.link(path, os.path.join(directory, "link"))
+            result = run_shell(f"cd {directory} && {script}")
+            self.assertEqual(result.returncode, status)
+            self.assertEqual(result.stderr, BANNER + stderr)
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), after)
+
+    def test_input_file_as_output_is_refused_while_input_remains(self):
+        unchanged = b"the house\nthe lady\n"
+        for script in ('exec "$0" < f >> f', 'exec "$0" < f 1<> f', 'exec "$0" < f >> link',
+                       '{ dd bs=1 count=4 of=/dev/null 2>/dev/null; exec "$0"; } < f >> f'):
+            with self.subTest(script=script):
+                self.check(script, 1, b"wendle: input file is output file\n", unchanged)
+
+    def test_same_file_with_nothing_left_to_read_is_no_failure(self):
+        # The shell empties f before wendle starts.
+        self.check('exec "$0" < f > f', 0, b"", b"")
+        # Another program has read the shared input to its end.
+        self.check('{ cat > /dev/null; exec "$0"; } < f >> f', 0, b"", b"the house\nthe lady\n")
+
+
+@unittest.skipIf(os.environ.get("WENDLE_SANITIZED"), "a sanitizer's runtime owns memory")
+class Memory(unittest.TestCase):
+    def assert_out_of_memory(self, result):
+        self.assertEqual(result.stdout, b"")
+        self.assertEqual(result.stderr, BANNER + b"wendle: " + os.strerror(errno.ENOMEM).encode() + b"\n")
+        self.assertEqual(result.returncode, 1)
+
+    def test_no_memory_at_all(self):
+        self.assert_out_of_memory(run(b"the house\n", env=dict(os.environ, LD_PRELOAD=os.environ["WENDLE_NO_MEMORY"])))
+
+    def test_data_limit_leaving_no_room_for_the_buffers(self):
+        # Room to load the program, not for the buffers it takes as it starts.
+        limit = 256 << 10
+        result = run(b"the house\n", preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_DATA, (limit, limit)))
+        self.assert_out_of_memory(result)
+
+
+class Waiting(unittest.TestCase):
+    """Streams that make wendle wait: each test holds back until wendle is
+    asleep, so the wait happens however fast the machine is."""
+
     def test_non_blocking_output_loses_nothing(self):
         read_end, write_end = os.pipe()
         flags = fcntl.fcntl(write_end, fcntl.F_GETFL)
@@ -261,17 +446,33 @@ class Timing(unittest.TestCase):
             process = subprocess.Popen([WENDLE], stdin=source, stdout=write_end,
                                        stderr=subprocess.DEVNULL)
         os.close(write_end)
-        received = b""
-        while True:
-            time.sleep(0.002)  # a slow reader, so that the pipe fills
-            chunk = os.read(read_end, 4096)
-            if not chunk:
-                break
-            received += chunk
-        os.close(read_end)
-        self.assertEqual(process.wait(timeout=60), 0)
+        # Its input is a file, so it can only be waiting for room in the full pipe.
+        wait_until_asleep(process)
+        with os.fdopen(read_end, "rb") as output:
+            received = output.read()
+        self.assertEqual(process.wait(timeout=PATIENCE), 0)
         self.assertEqual(len(received), len(expected))
         self.assertEqual(received, expected)
+
+    def test_non_blocking_input_loses_nothing(self):
+        read_end, write_end = os.pipe()
+        flags = fcntl.fcntl(read_end, fcntl.F_GETFL)
+        fcntl.fcntl(read_end, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+        process = subprocess.Popen([WENDLE], stdin=read_end, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL)
+        os.close(read_end)
+        seen = b""
+        with os.fdopen(write_end, "wb", buffering=0) as producer:
+            for part, rewritten in ((b"the first\nthe sec", b"ve first\n"), (b"ond\n", b"ve second\n"),
+                                    (b"Hello there\n" * 2000, b"'ello fere\n" * 2000)):
+                # All it was given is written and the pipe is empty: wendle waits for input.
+                wait_until_asleep(process)
+                producer.write(part)
+                seen = read_until(process.stdout.fileno(), rewritten, seen)
+        seen += process.stdout.read()
+        process.stdout.close()
+        self.assertEqual(process.wait(timeout=PATIENCE), 0)
+        self.assertEqual(seen, b"ve first\nve second\n" + b"'ello fere\n" * 2000)
 
     def test_pipe_sees_each_line_while_the_producer_holds_the_next(self):
         process = subprocess.Popen([WENDLE], stdin=subprocess.PIPE, stdout=subprocess.PIPE,

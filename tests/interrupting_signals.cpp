@@ -1,11 +1,65 @@
-// Loaded into the program under test with LD_PRELOAD: a timer raises
-// SIGALRM every 200 microseconds, caught by a handler that does nothing and
-// installed without SA_RESTART, so that the program's blocking reads,
-// writes and waits are cut short again and again.
-#include <csignal>
+// Loaded into the program under test with LD_PRELOAD, to cut its reads,
+// writes and waits short, in two ways:
+//
+// - a timer raises SIGALRM every 200 microseconds, caught by a handler that
+//   does nothing and installed without SA_RESTART, so that blocking calls
+//   are cut short at whatever point they have reached, a write part-way
+//   through included;
+// - every other read of standard input, write to standard output or
+//   standard error, and poll, fails with EINTR before it is made, so that
+//   every one of the program's retries is taken however the timing falls.
+//
+// At exit the number of calls that failed with EINTR, either way, is
+// written to the file WENDLE_INTERRUPTIONS names, as "read N write N poll N",
+// so that a test can tell that interruptions did happen.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <string>
 
 namespace {
+
+using read_function = ssize_t (*)(int, void*, std::size_t);
+using write_function = ssize_t (*)(int, const void*, std::size_t);
+using poll_function = int (*)(pollfd*, nfds_t, int);
+
+template <typename Function>
+Function real(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+struct interruptions {
+  unsigned long calls = 0;
+  unsigned long failed = 0;  // calls that failed with EINTR
+
+  // Makes the call, unless this is one to fail before it is made.
+  template <typename Call>
+  auto make(Call call) -> decltype(call()) {
+    decltype(call()) result = -1;
+    if (calls++ % 2 == 0) {
+      errno = EINTR;
+    } else {
+      result = call();
+    }
+    if (result < 0 && errno == EINTR) {
+      ++failed;
+    }
+    return result;
+  }
+};
+
+// Counted as the calls are made; the program has one thread.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
+interruptions reads;
+interruptions writes;
+interruptions polls;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 void do_nothing(int /*signal*/) {}
 
@@ -19,4 +73,45 @@ void do_nothing(int /*signal*/) {}
   setitimer(ITIMER_REAL, &every, nullptr);
 }
 
+[[gnu::destructor]] void report_interruptions() {
+  const char* path = std::getenv("WENDLE_INTERRUPTIONS");
+  if (path == nullptr) {
+    return;
+  }
+  const std::string line = "read " + std::to_string(reads.failed) + " write " + std::to_string(writes.failed) +
+                           " poll " + std::to_string(polls.failed) + "\n";
+  const int fd = creat(path, 0600);
+  if (fd < 0) {
+    return;
+  }
+  static const auto real_write = real<write_function>("write");
+  (void)real_write(fd, line.data(), line.size());
+  close(fd);
+}
+
 }  // namespace
+
+// The C library's declarations name the parameters with reserved names.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+extern "C" ssize_t read(int fd, void* buffer, std::size_t count) {
+  static const auto real_read = real<read_function>("read");
+  if (fd != STDIN_FILENO) {
+    return real_read(fd, buffer, count);
+  }
+  return reads.make([&] { return real_read(fd, buffer, count); });
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+extern "C" ssize_t write(int fd, const void* data, std::size_t count) {
+  static const auto real_write = real<write_function>("write");
+  if (fd != STDOUT_FILENO && fd != STDERR_FILENO) {
+    return real_write(fd, data, count);
+  }
+  return writes.make([&] { return real_write(fd, data, count); });
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+extern "C" int poll(pollfd* entries, nfds_t count, int timeout) {
+  static const auto real_poll = real<poll_function>("poll");
+  return polls.make([&] { return real_poll(entries, count, timeout); });
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <span>
@@ -123,6 +124,11 @@ TEST(translator, takes_input_read_straight_into_its_space) {
 TEST(translate, real_prose_agrees_with_the_plain_implementation) {
   std::ifstream corpus(WENDLE_CORPUS, std::ios::binary);
   if (!corpus) {
+    // A developer's checkout may lack the corpus, and is told so; a CI run
+    // that passed without it would be passing on made-up text alone.
+    if (std::getenv("CI") != nullptr) {
+      FAIL() << "no corpus at " << WENDLE_CORPUS;
+    }
     GTEST_SKIP() << "no corpus at " << WENDLE_CORPUS;
   }
   const std::string text{std::istreambuf_iterator<char>(corpus), {}};

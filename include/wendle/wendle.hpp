@@ -14,11 +14,11 @@
 // translators are independent of each other.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <wendle/version.hpp>
 
@@ -72,12 +72,30 @@ class char_span {
 // The whole filter as a stream: input goes in, in chunks of any size, and
 // the rewritten output comes out through the sink as soon as the pieces
 // it belongs to are complete. The output does not depend on how the input
-// is cut into chunks. Memory is fixed at construction.
+// is cut into chunks.
+//
+// A translator holds its two buffers itself, about 130 KB, and never
+// allocates; where stacks are small, give it static storage or allocate
+// it. It is neither copied nor moved: its sink often refers to where it
+// lives.
+//
+// The sink is called from inside feed, commit and finish. If it throws,
+// the exception goes on to their caller and the translator is as it was
+// constructed: it holds no input and is ready for a new one; what the
+// sink received before it threw is all that was delivered. The sink must
+// not call its own translator: feed, input_space, commit and finish throw
+// std::logic_error when called from inside the sink, and change nothing.
 class translator {
  public:
   using sink = std::function<void(std::string_view)>;
 
   explicit translator(sink output);
+
+  translator(const translator&) = delete;
+  translator& operator=(const translator&) = delete;
+  translator(translator&&) = delete;
+  translator& operator=(translator&&) = delete;
+  ~translator() = default;
 
   // Takes a chunk of input. Before it returns, every piece that the input
   // so far has completed has been passed to the sink.
@@ -85,8 +103,9 @@ class translator {
 
   // The same without a copy: read input straight into the space
   // input_space() gives, at most its size, then commit() what was read.
-  // The space is never empty.
-  [[nodiscard]] char_span input_space() noexcept;
+  // The space is never empty. A count larger than the space throws
+  // std::out_of_range and changes nothing.
+  [[nodiscard]] char_span input_space();
   void commit(std::size_t count);
 
   // Ends the input: a last line without a line feed is written with one.
@@ -94,13 +113,25 @@ class translator {
   void finish();
 
  private:
+  // Large enough that the rewriting and the writes of a big input go by
+  // in few, long runs; small enough to stay in cache.
+  static constexpr std::size_t block_capacity = std::size_t{1} << 16;
+  // Each cut adds a line feed, and a piece a cut ends is at least 195
+  // bytes long (a cut never splits a UTF-8 character of up to 4 bytes);
+  // the rules only ever shorten.
+  static constexpr std::size_t rewritten_capacity = block_capacity + block_capacity / (max_piece_length - 3) + 1;
+  // The rewriting may read and write this far past what it uses.
+  static constexpr std::size_t overrun = 64;
+
+  void refuse_from_sink() const;
   // `input_ends`: no input follows what the block holds.
   void write_complete_pieces(bool input_ends);
 
   sink output_;
-  std::vector<char> block_;      // input not yet rewritten
-  std::vector<char> rewritten_;  // what the rewriting of block_ gives
-  std::size_t used_ = 0;         // bytes held in block_
+  std::array<char, block_capacity + overrun> block_{};          // input not yet rewritten
+  std::array<char, rewritten_capacity + overrun> rewritten_{};  // what the rewriting of block_ gives
+  std::size_t used_ = 0;                                        // bytes held in block_
+  bool in_sink_ = false;                                        // the sink is running
 };
 
 // The whole filter on a text: exactly the bytes the program writes for it.
