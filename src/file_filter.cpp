@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <exception>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -55,6 +58,19 @@ std::optional<std::int64_t> left_to_read(int input, std::int64_t& origin) {
   return std::max<std::int64_t>(0, status.st_size - at);
 }
 
+// The C++ runtime reports a lack of memory by throwing, and a throw needs
+// memory of its own, which a heap with nothing left cannot give: so the
+// workers' memory is first asked of malloc, which just says no, and given
+// back at once.
+bool memory_for(std::size_t workers) {
+  // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory): see above
+  void* probe = std::malloc(workers * (sizeof(chunk_worker) + output_capacity));
+  const bool given = probe != nullptr;
+  // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory): see above
+  std::free(probe);
+  return given;
+}
+
 }  // namespace
 
 std::optional<file_result> filter_file(int input, int output) {
@@ -70,29 +86,43 @@ std::optional<file_result> filter_file(int input, int output) {
   const auto threads =
       static_cast<unsigned>(std::min<std::int64_t>(wanted, *left / (chunks_per_thread * chunk_bytes) + 1));
 
+  if (!memory_for(threads)) {
+    return std::nullopt;
+  }
   const chunk_plan plan{input, output, origin, chunk_bytes, output_capacity};
-  chunk_order order(plan, threads);
+  // Nothing has been read yet: where memory is short, fewer workers do the
+  // whole job, and with none the file is left as it was for the streaming
+  // filter, which says so if it cannot run either.
+  std::optional<chunk_order> order;
   std::vector<std::unique_ptr<chunk_worker>> workers;
-  workers.reserve(threads);
-  for (unsigned i = 0; i < threads; ++i) {
-    workers.push_back(std::make_unique<chunk_worker>(plan, order));
+  try {
+    order.emplace(plan, threads);
+    workers.reserve(threads);
+    while (workers.size() < threads) {
+      workers.push_back(std::make_unique<chunk_worker>(plan, *order));
+    }
+  } catch (const std::bad_alloc&) {
+    if (workers.empty()) {
+      return std::nullopt;
+    }
   }
   {
     std::vector<std::jthread> running;
-    running.reserve(threads);
     try {
+      running.reserve(workers.size());
       for (const std::unique_ptr<chunk_worker>& worker : workers) {
         running.emplace_back([&worker] { worker->run(); });
       }
-    } catch (const std::system_error&) {
-      // Fewer threads than wanted still do the whole job; with none, the
-      // file is left as it was for the streaming filter.
+    } catch (const std::exception&) {
+      // A thread the system could not start (std::system_error) or had no
+      // memory for (std::bad_alloc): fewer threads still do the whole job;
+      // with none, the file is left as it was for the streaming filter.
       if (running.empty()) {
         return std::nullopt;
       }
     }
   }
-  const run_end end = order.result();
+  const run_end end = order->result();
   (void)lseek(input, end.offset, SEEK_SET);
   return file_result{end.read_error, end.write_error};
 }

@@ -429,6 +429,24 @@ class Memory(unittest.TestCase):
         result = run(b"the house\n", preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_DATA, (limit, limit)))
         self.assert_out_of_memory(result)
 
+    def test_no_memory_for_threads_on_a_large_file(self):
+        # A file large enough for threads, and threads asked for: with no
+        # memory for them, the run says so like any other.
+        limit = 256 << 10
+        environments = (
+            ("no heap", dict(os.environ, LD_PRELOAD=os.environ["WENDLE_NO_MEMORY"], WENDLE_THREADS="4"), None),
+            ("data limit", dict(os.environ, WENDLE_THREADS="4"),
+             lambda: resource.setrlimit(resource.RLIMIT_DATA, (limit, limit))),
+        )
+        with tempfile.TemporaryFile() as source:
+            source.write(b"the house\n" * (1 << 20))
+            for name, environment, limits in environments:
+                with self.subTest(name):
+                    source.seek(0)
+                    result = subprocess.run([WENDLE], stdin=source, capture_output=True, timeout=60,
+                                            env=environment, preexec_fn=limits)
+                    self.assert_out_of_memory(result)
+
 
 class Waiting(unittest.TestCase):
     """Streams that make wendle wait: each test holds back until wendle is
