@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "candidate_starts.hpp"
-#include "fused_rule.hpp"
+#include "slot_layout.hpp"
 #include "kernel.hpp"
 #include "wendle/wendle.hpp"
 
