@@ -47,8 +47,6 @@ struct pass_rule {
   std::uint8_t order = 0;  // the first table rule the pattern meets
   std::uint8_t length = 0;  // of the pattern
   std::array<unsigned char, 3> start{};  // the pattern's first bytes, zero past its end
-  short_text pattern;
-  bool starts_piece = false;  // the leading-H rule, after a line feed
 };
 
 constexpr pass_rule make_pass_rule(std::string_view pattern, short_text result, std::size_t order) {
@@ -63,7 +61,6 @@ constexpr pass_rule make_pass_rule(std::string_view pattern, short_text result, 
   rule.length = static_cast<std::uint8_t>(pattern.size());
   rule.start = {static_cast<unsigned char>(pattern[0]), static_cast<unsigned char>(pattern[1]),
                 static_cast<unsigned char>(pattern.size() > 2 ? pattern[2] : 0)};
-  rule.pattern = short_text(pattern);
   return rule;
 }
 
@@ -80,10 +77,7 @@ constexpr std::size_t first_rule_met(std::string_view pattern) {
 constexpr pass_rule leading_h_after_line_feed() {
   const std::array<char, 2> pattern = {'\n', leading_h};
   const std::array<char, 2> result = {'\n', leading_h_replacement};
-  pass_rule rule =
-      make_pass_rule({pattern.data(), pattern.size()}, short_text({result.data(), result.size()}), 0);
-  rule.starts_piece = true;
-  return rule;
+  return make_pass_rule({pattern.data(), pattern.size()}, short_text({result.data(), result.size()}), 0);
 }
 
 inline constexpr std::size_t pass_rule_count = pattern_rules.size() + composed_patterns.size() + 1;

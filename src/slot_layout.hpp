@@ -80,11 +80,7 @@ inline constexpr std::array<std::uint8_t, (1U << start_slot_bits) + 1> slot_inde
 
 // What a position that begins no rule gets: nothing consumed, nothing
 // written. The pass can treat it as it treats a match, without a branch.
-inline constexpr pass_rule no_rule = [] {
-  pass_rule rule;
-  rule.pattern_mask = 1;
-  return rule;
-}();
+inline constexpr pass_rule no_rule{.pattern_bits = 0, .pattern_mask = 1};
 
 // Each slot's rules, at most four, in order, then no_rule; and their
 // patterns laid out for testing all four at once.

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 
 #include "rewrite_rule.hpp"
@@ -37,14 +36,10 @@ constexpr void apply_edit(short_text& text, const rewrite_rule& rule, std::size_
   }
 }
 
-// Where each byte of an edited text came from in the text as it came.
-using byte_origins = std::array<std::uint8_t, 8>;
-
 // A text as some rule's edit left it: `rule` indexes pattern_rules.
 struct table_state {
   short_text text;
   std::size_t rule = 0;
-  byte_origins origins{};
 };
 
 // No edit lengthens a text and none of eight bytes takes more than a few
@@ -63,17 +58,12 @@ struct table_steps {
 
 constexpr table_steps steps_of_table(short_text text) {
   table_steps steps;
-  byte_origins origins{0, 1, 2, 3, 4, 5, 6, 7};
   for (std::size_t rule = 0; rule < pattern_rules.size(); ++rule) {
     const std::string_view pattern = pattern_rules[rule].pattern;
     for (std::size_t at = text.view().find(pattern); at != std::string_view::npos;
          at = text.view().find(pattern)) {
       apply_edit(text, pattern_rules[rule], at);
-      if (pattern_rules[rule].deletion != no_deletion) {
-        const auto deleted = static_cast<std::ptrdiff_t>(at + pattern_rules[rule].deletion);
-        std::copy(origins.begin() + deleted + 1, origins.end(), origins.begin() + deleted);
-      }
-      steps.states.at(steps.count++) = {text, rule, origins};
+      steps.states.at(steps.count++) = {text, rule};
     }
   }
   return steps;
