@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Times wendle against cat, the plain implementation and a sed script on the
 same input, counts wendle's instructions per byte of the corpus, and
-measures its peak memory.
+measures its peak memory. Then times wendle on a file with 1, 2, 4 and all
+the cores' threads, through a pipe against cat through one, and on dense
+input (th repeated, and " the " repeated), and measures its peak memory on
+the file rewritten on threads at the size given and at four times it.
 
 Builds what it needs in build/bench, makes an input of at least 100 MB from
 the corpus, and runs every program --runs times, the programs taking turns,
@@ -53,12 +56,12 @@ def same_output(a, b, input_path):
     return first == second
 
 
-def make_input(directory, corpus, megabytes):
+def make_input(directory, corpus, megabytes, name="input.txt"):
     with open(corpus, "rb") as f:
         text = f.read()
     if not text.endswith(b"\n"):
         text += b"\n"
-    path = os.path.join(directory, "input.txt")
+    path = os.path.join(directory, name)
     with open(path, "wb") as f:
         written = 0
         while written < megabytes * 1_000_000:
@@ -79,6 +82,76 @@ def make_single_line(directory, corpus, size):
             f.write(chunk)
             left -= len(chunk)
     return path
+
+
+def best_time(command, input_path, runs, env=None):
+    return min(run(command, input_path, env) for _ in range(runs))
+
+
+def shell_time(script, input_path):
+    """Wall time of a shell pipeline that reads "$1"; output to /dev/null."""
+    with open(os.devnull, "wb") as sink:
+        start = time.perf_counter()
+        subprocess.run(["sh", "-c", script, "sh", input_path], stdout=sink, stderr=subprocess.DEVNULL, check=True)
+        return time.perf_counter() - start
+
+
+def print_rates(title, rows, size):
+    print(title)
+    print(f"  {'':<34} {'seconds':>9} {'MB/s':>9}")
+    for label, seconds in rows:
+        print(f"  {label:<34} {seconds:9.3f} {size / seconds / 1e6:9.1f}")
+
+
+def thread_rows(wendle, input_path, size, runs):
+    """wendle on a file with WENDLE_THREADS at 1, 2, 4 and every core."""
+    cores = len(os.sched_getaffinity(0))
+    counts = sorted({1, 2, 4, cores})
+    best = {count: float("inf") for count in counts}
+    for _ in range(runs):
+        for count in counts:
+            env = dict(os.environ, WENDLE_THREADS=str(count))
+            best[count] = min(best[count], run(wendle, input_path, env))
+    print_rates(f"a file on threads ({cores} cores; best of {runs}):",
+                [(f"WENDLE_THREADS={count}", best[count]) for count in counts], size)
+
+
+def pipe_rows(wendle, input_path, size, runs):
+    """wendle reading a pipe, against cat doing the same."""
+    pipelines = [("cat f | wendle", f'cat "$1" | {wendle[0]}'), ("cat f | cat", 'cat "$1" | cat')]
+    best = {label: float("inf") for label, _ in pipelines}
+    for _ in range(runs):
+        for label, script in pipelines:
+            best[label] = min(best[label], shell_time(script, input_path))
+    print_rates(f"through a pipe (best of {runs}):", [(label, best[label]) for label, _ in pipelines], size)
+    print(f"  cat f | wendle takes {best['cat f | wendle'] / best['cat f | cat']:.2f}x the time of cat f | cat")
+
+
+def dense_rows(wendle, directory, megabytes, runs):
+    """wendle on input where nearly every position holds a candidate."""
+    rows = []
+    for label, unit in (("th repeated", b"th"), ('" the " repeated', b" the ")):
+        path = os.path.join(directory, "dense.txt")
+        with open(path, "wb") as f:
+            f.write(unit * (megabytes * 1_000_000 // len(unit)))
+        for threads in ("1", None):
+            env = dict(os.environ)
+            if threads:
+                env["WENDLE_THREADS"] = threads
+            name = f"{label}, {'one thread' if threads else 'threads'}"
+            rows.append((name, best_time(wendle, path, runs, env)))
+        os.remove(path)
+    print_rates(f"dense input, {megabytes} MB (best of {runs}):", rows, megabytes * 1_000_000)
+
+
+def threaded_memory_rows(wendle, directory, corpus, megabytes):
+    """Peak memory of wendle on files at the size given and four times it."""
+    print("peak resident memory of wendle on a file, on threads:")
+    for size in (megabytes, 4 * megabytes):
+        path, written = make_input(directory, corpus, size, "sized.txt")
+        peak = max(peak_memory(wendle, path) for _ in range(3))
+        print(f"  {written / 1e6:.1f} MB input{'':<18} {peak:6d} KiB")
+        os.remove(path)
 
 
 def main():
@@ -129,14 +202,22 @@ def main():
 
         print()
         print("peak resident memory of wendle:")
-        one_megabyte, _ = make_input(directory, args.corpus, 1)
-        small = os.path.join(directory, "small.txt")
-        shutil.copyfile(one_megabyte, small)
+        # The smallest input is the corpus once, whatever its size.
+        small, once_size = make_input(directory, args.corpus, 1, "small.txt")
         line = make_single_line(directory, args.corpus, 256 << 20)
-        for label, path in (("1 MB input", small), (f"{args.megabytes} MB input", input_path),
+        for label, path in ((f"{once_size / 1e6:.1f} MB input", small), (f"{size / 1e6:.1f} MB input", input_path),
                             ("one 256 MiB line, no line feed", line)):
             peak = max(peak_memory(wendle, path) for _ in range(3))
             print(f"  {label:<32} {peak:6d} KiB")
+
+        print()
+        thread_rows(wendle, input_path, size, args.runs)
+        print()
+        pipe_rows(wendle, input_path, size, args.runs)
+        print()
+        dense_rows(wendle, directory, args.megabytes, args.runs)
+        print()
+        threaded_memory_rows(wendle, directory, args.corpus, args.megabytes)
 
 
 if __name__ == "__main__":

@@ -1,14 +1,17 @@
 // The engine alone on English prose: each kernel's block rewrite, and the
-// streaming translator on top of the chosen one, in bytes per second. Then
-// the dense worst cases, where every position is a candidate, at sizes
-// sixteen and 256 times apart: the same bytes per second at each size
-// shows that nothing grows faster than the input.
+// streaming translator on top of the chosen one, in bytes per second; on
+// the corpus as it is, with short lines, and as paragraphs of UTF-8 text a
+// line each, where long lines are cut into pieces. Then the dense worst
+// cases, where every position is a candidate, at sizes sixteen and 256
+// times apart: the same bytes per second at each size shows that nothing
+// grows faster than the input.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -33,12 +36,42 @@ const std::string& corpus() {
   return text;
 }
 
-void block_kernel(benchmark::State& state, const wendle::detail::kernel_entry& kernel) {
-  const std::string& text = corpus();
+// Replaces every `from` in `text` with `to`.
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
+  std::string out;
+  for (std::size_t at = 0;;) {
+    const std::size_t found = text.find(from, at);
+    out.append(text.substr(at, found - at));
+    if (found == std::string_view::npos) {
+      return out;
+    }
+    out.append(to);
+    at = found + from.size();
+  }
+}
+
+// The corpus with each paragraph on one line: a line feed next to another
+// stays, any other becomes a space; and dashes and apostrophes as the UTF-8
+// characters modern text uses.
+const std::string& paragraphs() {
+  static const std::string text = [] {
+    const std::string& lines = corpus();
+    std::string joined = lines;
+    for (std::size_t i = 0; i < joined.size(); ++i) {
+      const bool alone = (i == 0 || lines[i - 1] != '\n') && (i + 1 == lines.size() || lines[i + 1] != '\n');
+      if (lines[i] == '\n' && alone) {
+        joined[i] = ' ';
+      }
+    }
+    return replace_all(replace_all(joined, "--", "\u2014"), "'", "\u2019");
+  }();
+  return text;
+}
+
+void block_kernel(benchmark::State& state, const wendle::detail::kernel_entry& kernel, const std::string& text) {
   std::vector<char> from(text.begin(), text.end());
   from.resize(text.size() + wendle::detail::block_overrun);
-  std::vector<char> to(text.size() + text.size() / wendle::max_piece_length + 1 +
-                       wendle::detail::block_overrun);
+  std::vector<char> to(wendle::detail::block_output_room(text.size()));
   for (auto _ : state) {
     benchmark::DoNotOptimize(kernel.block(from.data(), text.size(), to.data()));
     benchmark::ClobberMemory();
@@ -63,7 +96,7 @@ void dense_block(benchmark::State& state, const wendle::detail::kernel_entry& ke
   std::vector<char> from(size + wendle::detail::block_overrun);
   const std::string text = repeated(unit, size);
   std::copy(text.begin(), text.end(), from.begin());
-  std::vector<char> to(size + size / wendle::max_piece_length + 1 + wendle::detail::block_overrun);
+  std::vector<char> to(wendle::detail::block_output_room(size));
   for (auto _ : state) {
     benchmark::DoNotOptimize(kernel.block(from.data(), size, to.data()));
     benchmark::ClobberMemory();
@@ -83,8 +116,7 @@ void dense_translator(benchmark::State& state, std::string_view unit) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void translator(benchmark::State& state) {
-  const std::string& text = corpus();
+void translator(benchmark::State& state, const std::string& text) {
   std::size_t written = 0;
   wendle::translator filter([&written](std::string_view out) { written += out.size(); });
   for (auto _ : state) {
@@ -96,10 +128,17 @@ void translator(benchmark::State& state) {
 }
 
 const int registered = [] {
-  for (const wendle::detail::kernel_entry& kernel : wendle::detail::available_kernels()) {
-    benchmark::RegisterBenchmark(("block/" + std::string(kernel.name)).c_str(), block_kernel, kernel);
+  const std::array<std::pair<std::string, const std::string*>, 2> inputs = {{
+      {"", &corpus()},
+      {"/paragraphs", &paragraphs()},
+  }};
+  for (const auto& [suffix, text] : inputs) {
+    for (const wendle::detail::kernel_entry& kernel : wendle::detail::available_kernels()) {
+      benchmark::RegisterBenchmark(("block/" + std::string(kernel.name) + suffix).c_str(), block_kernel, kernel,
+                                   std::cref(*text));
+    }
+    benchmark::RegisterBenchmark(("translator" + suffix).c_str(), translator, std::cref(*text));
   }
-  benchmark::RegisterBenchmark("translator", translator);
   const std::array<std::pair<std::string_view, std::string_view>, 2> dense_units = {{{"th", "th"}, {"the", " the "}}};
   for (const auto& [label, unit] : dense_units) {
     for (const wendle::detail::kernel_entry& kernel : wendle::detail::available_kernels()) {

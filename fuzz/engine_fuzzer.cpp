@@ -26,9 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string line = input;
   plain::rewrite_line(line);
   const std::string pieces = plain::rewrite_pieces(input);
-  // The block kernels take input that ends where a piece does.
-  const std::string block_input = input + '\n';
-  const std::string translated = plain::translate(block_input);
+  const std::string translated = plain::translate(input);
 
   for (const wendle::detail::kernel_entry& kernel : wendle::detail::available_kernels()) {
     std::string text = input;
@@ -41,11 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Exactly sized buffers with only the documented overrun, so that the
     // address sanitizer sees any access beyond it.
-    std::string from = block_input + std::string(wendle::detail::block_overrun, '\0');
-    std::string to(block_input.size() + block_input.size() / wendle::max_piece_length + 1 +
-                       wendle::detail::block_overrun,
-                   '\0');
-    to.resize(kernel.block(from.data(), block_input.size(), to.data()));
+    std::string from = input + std::string(wendle::detail::block_overrun, '\0');
+    std::string to(wendle::detail::block_output_room(input.size()), '\0');
+    to.resize(kernel.block(from.data(), input.size(), to.data()));
     require(to == translated);
   }
   return 0;

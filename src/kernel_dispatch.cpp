@@ -9,8 +9,11 @@ namespace {
 constexpr kernel_entry scalar_entry{"scalar", rewrite_line_scalar, rewrite_pieces_scalar,
                                        rewrite_block_scalar};
 
-#if defined(__x86_64__)
+#if defined(WENDLE_SSE2_KERNEL)
 constexpr kernel_entry sse2_entry{"sse2", rewrite_line_sse2, rewrite_pieces_sse2, rewrite_block_sse2};
+#endif
+
+#if defined(__x86_64__)
 constexpr kernel_entry avx2_entry{"avx2", rewrite_line_avx2, rewrite_pieces_avx2, rewrite_block_avx2};
 
 const std::array<kernel_entry, 3> with_avx2 = {scalar_entry, sse2_entry, avx2_entry};
@@ -22,6 +25,12 @@ std::span<const kernel_entry> detect() {
   }
   return without_avx2;
 }
+#elif defined(WENDLE_SSE2_KERNEL)
+// A WebAssembly runtime without SIMD128 cannot load the module at all, so
+// a module built with it can take the kernel for granted.
+const std::array<kernel_entry, 2> with_sse2 = {scalar_entry, sse2_entry};
+
+std::span<const kernel_entry> detect() { return with_sse2; }
 #else
 const std::array<kernel_entry, 1> only_scalar = {scalar_entry};
 

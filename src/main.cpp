@@ -10,6 +10,9 @@
 #include <string_view>
 
 #include "descriptor.hpp"
+#if !defined(_WIN32)
+#include "file_filter.hpp"
+#endif
 #include "wendle/wendle.hpp"
 
 namespace {
@@ -66,11 +69,33 @@ int close_output() {
   return 0;
 }
 
+// The end of a run that has written all it could: a failed write first,
+// then the close, then a failed read.
+int end_run(int read_error, int write_error) {
+  if (write_error != 0) {
+    return fail("error writing standard output", write_error);
+  }
+  if (const int error = close_output(); error != 0) {
+    return fail("error writing standard output", error);
+  }
+  if (read_error != 0) {
+    return fail("error reading standard input", read_error);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main() {
   // Nothing is lost if the banner cannot be shown.
   (void)wendle::io::write_all(STDERR_FILENO, banner);
+
+#if !defined(_WIN32)
+  // A large regular file is rewritten on several threads; all else streams.
+  if (const auto run = wendle::file::filter_file(STDIN_FILENO, STDOUT_FILENO)) {
+    return end_run(run->read_error, run->write_error);
+  }
+#endif
 
   standard_output output(isatty(STDOUT_FILENO) == 1);
   wendle::translator filter([&output](std::string_view text) { output.write(text); });
@@ -92,14 +117,5 @@ int main() {
   }
   // What was read before a read error is still written.
   filter.finish();
-  if (output.error() != 0) {
-    return fail("error writing standard output", output.error());
-  }
-  if (const int error = close_output(); error != 0) {
-    return fail("error writing standard output", error);
-  }
-  if (read_error != 0) {
-    return fail("error reading standard input", read_error);
-  }
-  return 0;
+  return end_run(read_error, output.error());
 }

@@ -4,11 +4,11 @@
 
 namespace wendle {
 
-std::size_t rewrite_line(char* piece, std::size_t length) {
+std::size_t rewrite_line(char* piece, std::size_t length) noexcept {
   return detail::chosen_kernel().line(piece, length);
 }
 
-std::size_t rewrite_pieces(char* text, std::size_t length) {
+std::size_t rewrite_pieces(char* text, std::size_t length) noexcept {
   return detail::chosen_kernel().pieces(text, length);
 }
 

@@ -4,24 +4,29 @@
 // to read, so the text it still has to look at is always as it came.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <tuple>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "candidate_starts.hpp"
-#include "slot_layout.hpp"
 #include "kernel.hpp"
+#include "piece_end.hpp"
+#include "slot_layout.hpp"
 #include "wendle/wendle.hpp"
 
 #if defined(__GNUC__)
 // The pass must be compiled into each kernel, with that kernel's
 // instruction set, not called from it.
 #define WENDLE_ALWAYS_INLINE [[gnu::always_inline]] inline
+#define WENDLE_NEVER_INLINE [[gnu::noinline]] inline
 #else
 #define WENDLE_ALWAYS_INLINE inline
+#define WENDLE_NEVER_INLINE inline
 #endif
 
 namespace wendle::detail {
@@ -69,7 +74,8 @@ WENDLE_ALWAYS_INLINE void move_down(char* to, const char* from, std::size_t coun
 // reading and writing up to 63 bytes past the end: the same few moves for
 // the short runs between edits, whatever their length.
 inline constexpr std::size_t copy_overrun = block_overrun;
-static_assert(copy_overrun >= std::tuple_size_v<decltype(pass_rule::replacement)>);
+static_assert(copy_overrun >= std::tuple_size_v<decltype(pass_rule::replacement)>,
+              "a replacement is written whole within the 64 bytes a copy may overrun");
 
 WENDLE_ALWAYS_INLINE void copy_over(char* to, const char* from, std::size_t count) {
   copy_block<copy_overrun>(to, from);
@@ -104,13 +110,26 @@ WENDLE_ALWAYS_INLINE void store_replacement(char* to, const pass_rule& rule) {
   }
 }
 
+// Where a piece of `text` that reaches its longest at `limit` ends, the
+// whole text read. Out of line, for it would crowd the pass's loops; and
+// called only where the byte before the limit is not ASCII, since an ASCII
+// byte there ends no character that goes on past the limit.
+WENDLE_NEVER_INLINE std::size_t cut_in_utf8(const char* text, std::size_t limit, std::size_t length) {
+  const std::size_t start = limit - max_piece_length;
+  return start + *piece_end(std::string_view(text + start, length - start), true);
+}
+
+WENDLE_ALWAYS_INLINE std::size_t cut_position(const char* text, std::size_t limit, std::size_t length) {
+  return static_cast<unsigned char>(text[limit - 1]) < 0x80 ? limit : cut_in_utf8(text, limit, length);
+}
+
 // What a pass takes its text to be.
 enum class pass_mode {
   line,    // one piece, whatever it holds; rewritten in place
   pieces,  // pieces separated by line feeds; rewritten in place
-  block,   // input as read: pieces end after a line feed or after
-           // max_piece_length bytes, and each cut gets a line feed of its
-           // own; rewritten into a second buffer, for the cuts add bytes
+  block,   // input as read: pieces end after a line feed or where
+           // piece_end cuts them, and each cut gets a line feed of its own;
+           // rewritten into a second buffer, for the cuts add bytes
 };
 
 // A matcher finds the first of a slot's rules that matches: first_match,
@@ -205,8 +224,8 @@ class rewrite_pass {
   // Writes the rest of the text; returns the length of what was written.
   WENDLE_ALWAYS_INLINE std::size_t finish() {
     copy_up_to(length_);
-    if (mode == pass_mode::block && next_cut_ == length_) {
-      to_[write_++] = '\n';  // the last piece was cut at its longest
+    if (mode == pass_mode::block && length_ > 0 && from_[length_ - 1] != '\n') {
+      to_[write_++] = '\n';  // the last piece has no line feed of its own
     }
     return write_;
   }
@@ -257,8 +276,17 @@ class rewrite_pass {
     }
   }
 
-  // The piece that reached its longest ends before `at`.
-  WENDLE_ALWAYS_INLINE void cut(std::size_t at) {
+  // The piece reached its longest at `limit`, and ends there or just
+  // before a UTF-8 character the limit would split. No pattern holds such
+  // a character's bytes, so what the pass did up to the limit stands
+  // either way.
+  static_assert(std::ranges::none_of(pass_rules,
+                                     [](const pass_rule& rule) {
+                                       return (rule.pattern_bits & 0x8080808080808080U) != 0;
+                                     }),
+                "no pattern holds a byte of 80 or above, which a UTF-8 character is made of");
+  WENDLE_ALWAYS_INLINE void cut(std::size_t limit) {
+    const std::size_t at = cut_position(from_, limit, length_);
     copy_up_to(at);
     to_[write_++] = '\n';
     start_piece(at);

@@ -3,9 +3,11 @@
 // for the rest of its input.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "kernel.hpp"
+#include "piece_end.hpp"
 #include "wendle/wendle.hpp"
 
 namespace wendle {
@@ -15,9 +17,6 @@ namespace {
 // few, long runs; small enough to stay in cache.
 constexpr std::size_t block_capacity = std::size_t{1} << 16;
 
-// Cutting a piece adds a line feed; the rules only ever shorten.
-constexpr std::size_t rewritten_capacity = block_capacity + block_capacity / max_piece_length + 1;
-
 }  // namespace
 
 // Both buffers have room for the kernel to read and write a little past
@@ -25,7 +24,7 @@ constexpr std::size_t rewritten_capacity = block_capacity + block_capacity / max
 translator::translator(sink output)
     : output_(std::move(output)),
       block_(block_capacity + detail::block_overrun),
-      rewritten_(rewritten_capacity + detail::block_overrun) {}
+      rewritten_(detail::block_output_room(block_capacity)) {}
 
 void translator::feed(std::string_view input) {
   while (!input.empty()) {
@@ -35,39 +34,47 @@ void translator::feed(std::string_view input) {
     input.remove_prefix(taken);
     used_ += taken;
     if (used_ == block_capacity) {
-      write_complete_pieces();
+      write_complete_pieces(false);
     }
   }
-  write_complete_pieces();
+  write_complete_pieces(false);
 }
 
-// After write_complete_pieces the block holds less than one piece, so
-// there is always room.
-std::span<char> translator::input_space() {
-  return std::span<char>(block_).subspan(used_, block_capacity - used_);
+// After write_complete_pieces the block holds at most one piece and the
+// few bytes that settle where it ends, so there is always room.
+char_span translator::input_space() noexcept {
+  return {block_.data() + used_, block_capacity - used_};
 }
 
 void translator::commit(std::size_t count) {
   used_ += count;
-  write_complete_pieces();
+  write_complete_pieces(false);
 }
 
 void translator::finish() {
+  write_complete_pieces(true);
   // Whatever is left is one unfinished piece, shorter than the longest.
   if (used_ > 0) {
     block_[used_++] = '\n';
   }
-  write_complete_pieces();
+  write_complete_pieces(true);
 }
 
 // The block always starts where a piece does. The whole pieces in it end
-// after its last line feed, or, when the piece after that is already
-// long, where that piece's last cut falls.
-void translator::write_complete_pieces() {
+// after its last line feed, or, when the line after that is already long,
+// at the last of its cuts that the input so far settles: a cut next to
+// the limit can depend on bytes that have yet to arrive.
+void translator::write_complete_pieces(bool input_ends) {
   const std::string_view held(block_.data(), used_);
   const std::size_t last_line_feed = held.rfind('\n');
-  const std::size_t unfinished = last_line_feed == std::string_view::npos ? 0 : last_line_feed + 1;
-  const std::size_t complete = unfinished + (used_ - unfinished) / max_piece_length * max_piece_length;
+  std::size_t complete = last_line_feed == std::string_view::npos ? 0 : last_line_feed + 1;
+  while (used_ - complete >= max_piece_length) {
+    const std::optional<std::size_t> piece = detail::piece_end(held.substr(complete), input_ends);
+    if (!piece) {
+      break;
+    }
+    complete += *piece;
+  }
   if (complete == 0) {
     return;
   }
@@ -79,7 +86,7 @@ void translator::write_complete_pieces() {
 
 std::string translate(std::string_view text) {
   std::string out;
-  out.reserve(text.size() + text.size() / max_piece_length + 1);
+  out.reserve(text.size() + text.size() / detail::shortest_cut_piece + 1);
   translator filter([&out](std::string_view rewritten) { out.append(rewritten); });
   filter.feed(text);
   filter.finish();

@@ -8,6 +8,7 @@ Usage: cli_test.py PATH-TO-WENDLE
 import errno
 import fcntl
 import os
+import platform
 import pty
 import select
 import signal
@@ -34,6 +35,24 @@ def run(data=b"", args=(), **kwargs):
 def run_shell(script, data=b""):
     """Runs wendle as "$0" inside a shell script, for redirections."""
     return subprocess.run(["sh", "-c", script, WENDLE], input=data, capture_output=True, timeout=60)
+
+
+# read(2)'s number in /proc/<pid>/syscall.
+READ_SYSCALL = {"x86_64": 0, "aarch64": 63}.get(platform.machine())
+
+
+def wait_until_reading_standard_input(pid):
+    """Returns once the process sleeps in a read of descriptor 0."""
+    if READ_SYSCALL is None:
+        raise unittest.SkipTest(f"read's system call number on {platform.machine()} is not known here")
+    deadline = time.monotonic() + PATIENCE
+    while time.monotonic() < deadline:
+        with open(f"/proc/{pid}/syscall") as f:
+            fields = f.read().split()
+        if len(fields) > 1 and fields[0] == str(READ_SYSCALL) and int(fields[1], 16) == 0:
+            return
+        time.sleep(0.001)
+    raise AssertionError("the program never waited to read its standard input")
 
 
 def read_until(fd, wanted, seen=b""):
@@ -183,6 +202,9 @@ class Faults(unittest.TestCase):
         os.close(terminal)
         os.write(controller, b"the first\nHello there\n")
         seen = read_until(process.stdout.fileno(), b"'ello fere\n")
+        # Only a read already waiting when the other end goes gets EIO; one
+        # begun after the hangup sees the end of the input.
+        wait_until_reading_standard_input(process.pid)
         os.close(controller)
         out, err = process.communicate(timeout=PATIENCE)
         self.assertEqual(seen + out, b"ve first\n'ello fere\n")

@@ -1,7 +1,9 @@
 // Every kernel against the plain implementation, on random text drawn from
-// the characters the patterns are made of, with arbitrary bytes mixed in.
+// the characters the patterns are made of, with arbitrary bytes and whole
+// UTF-8 characters mixed in.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <ostream>
 #include <random>
@@ -39,11 +41,33 @@ class random_text {
     return static_cast<char>(next(256));
   }
 
-  std::string text(std::size_t length, bool line_feeds) {
-    std::string out(length, '\0');
-    for (char& c : out) {
-      c = character(line_feeds);
+  // A lead byte of a sequence of two to four bytes and its continuations.
+  std::string utf8_character() {
+    struct lead_range {
+      unsigned first;
+      unsigned count;
+    };
+    constexpr std::array<lead_range, 3> leads = {{{0xc2, 30}, {0xe0, 16}, {0xf0, 5}}};
+    const unsigned continuations = 1 + next(leads.size());
+    const lead_range lead = leads[continuations - 1];
+    std::string out(1, static_cast<char>(lead.first + next(lead.count)));
+    for (unsigned i = 0; i < continuations; ++i) {
+      out += static_cast<char>(0x80 + next(64));
     }
+    return out;
+  }
+
+  // The last character may be cut short, as input can be.
+  std::string text(std::size_t length, bool line_feeds) {
+    std::string out;
+    while (out.size() < length) {
+      if (next(100) < 4) {
+        out += utf8_character();
+      } else {
+        out += character(line_feeds);
+      }
+    }
+    out.resize(length);
     return out;
   }
 
@@ -83,7 +107,8 @@ TEST_P(differential, rewrite_pieces_on_random_texts) {
 
 // Input as read, cut into pieces by the kernel itself: runs without line
 // feeds of every length around the longest piece, with the rules' bytes
-// at and around each cut.
+// and UTF-8 characters at and around each cut; the last line now and then
+// without its line feed.
 TEST_P(differential, rewrite_block_on_random_input) {
   random_text random(1981);
   for (int i = 0; i < 20000; ++i) {
@@ -91,10 +116,12 @@ TEST_P(differential, rewrite_block_on_random_input) {
     const unsigned lines = 1 + random.next(6);
     for (unsigned line = 0; line < lines; ++line) {
       input += random.text(random.next(4 * wendle::max_piece_length), false);
-      input += '\n';
+      if (line + 1 < lines || random.next(4) != 0) {
+        input += '\n';
+      }
     }
     std::string from = input + std::string(wendle::detail::block_overrun, 'x');
-    std::string to(input.size() + input.size() / wendle::max_piece_length + 1 + wendle::detail::block_overrun, '\0');
+    std::string to(wendle::detail::block_output_room(input.size()), '\0');
     to.resize(GetParam().block(from.data(), input.size(), to.data()));
     ASSERT_EQ(to, plain::translate(input)) << "input: " << testing::PrintToString(input);
   }

@@ -1,40 +1,60 @@
 #!/usr/bin/env bash
 # Installs the build tree BUILD into a temporary prefix, checks what is
-# there, and builds and runs a small consumer against it, once found by
-# find_package and once by pkg-config.
+# there, and builds and runs programs of someone else's against it: one
+# found by find_package (C++20), one by pkg-config with plain g++ and its
+# default standard, and a shared object with the static library linked in.
 # Usage: install_test.sh BUILD SOURCE [COMPILER-FLAGS]
 set -euo pipefail
 build=$1 source=$2 flags=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
+fail() { echo "install_test: $*" >&2; exit 1; }
+expected=$source/tests/consumer/expected.txt
 
 cmake --install "$build" --prefix "$prefix" > /dev/null
-for file in bin/wendle include/wendle/wendle.hpp lib/libwendle.a lib/cmake/wendle/wendle-config.cmake \
-            lib/cmake/wendle/wendle-config-version.cmake lib/cmake/wendle/wendle-targets.cmake \
-            lib/pkgconfig/wendle.pc share/man/man1/wendle.1; do
-  [[ -f $prefix/$file ]] || { echo "install_test: $file was not installed" >&2; exit 1; }
+# The library's folder is lib, or lib/<multiarch> for a /usr prefix.
+pc_file=$(find "$prefix" -name wendle.pc)
+[[ -n $pc_file ]] || fail "wendle.pc was not installed"
+libdir=$(dirname "$(dirname "${pc_file#"$prefix"/}")")
+for file in bin/wendle include/wendle/wendle.hpp include/wendle/version.hpp "$libdir/libwendle.a" \
+            "$libdir/cmake/wendle/wendle-config.cmake" "$libdir/cmake/wendle/wendle-config-version.cmake" \
+            "$libdir/cmake/wendle/wendle-targets.cmake" share/man/man1/wendle.1.gz \
+            share/doc/wendle/copyright share/doc/wendle/changelog.gz; do
+  [[ -f $prefix/$file ]] || fail "$file was not installed"
+done
+export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
+
+# The header stands on its own, warnings on, in either standard.
+for standard in c++17 c++20; do
+  echo '#include <wendle/wendle.hpp>' | g++ -std=$standard -Wall -Wextra -Wpedantic -Werror -fsyntax-only \
+    -I "$prefix/include" -x c++ - || fail "the header does not compile as $standard"
 done
 
-expected="'ello fere, vis is me 'ahse
-Ve cat sat on ve mat
-wiv ve lidy
-Fey fahght novin of it
-Mahv"
-
-# The header stands on its own, warnings on.
-echo '#include <wendle/wendle.hpp>' | g++ -std=c++20 -Wall -Wextra -Wpedantic -Werror -fsyntax-only \
-  -I "$prefix/include" -x c++ -
+# The version the header gives is the one the package files give.
+printf '%s\n' '#include <wendle/wendle.hpp>' '#include <cstdio>' \
+  '#if WENDLE_VERSION_MAJOR < 1' '#error no major version' '#endif' \
+  'int main() { std::printf("%d.%d.%d %s\n", WENDLE_VERSION_MAJOR, WENDLE_VERSION_MINOR, WENDLE_VERSION_PATCH, WENDLE_VERSION); }' |
+  g++ -I "$prefix/include" -x c++ - -o "$work/version"
+version=$(pkg-config --modversion wendle)
+[[ $("$work/version") == "$version $version" ]] || fail "the header gives version $("$work/version"), the package $version"
 
 cmake -S "$source/tests/consumer" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
-  -DCMAKE_CXX_FLAGS="$flags" > /dev/null
+  -DCMAKE_CXX_STANDARD=20 -DCMAKE_CXX_FLAGS="$flags" > /dev/null
 cmake --build "$work/consumer" > /dev/null
-[[ $("$work/consumer/consumer") == "$expected" ]] || { echo "install_test: find_package consumer gave the wrong output" >&2; exit 1; }
+cmp -s <("$work/consumer/consumer") "$expected" || fail "the find_package consumer gave the wrong output"
 
-# shellcheck disable=SC2086: the flags are words
-g++ -std=c++20 $flags "$source/tests/consumer/main.cpp" -o "$work/pkg-consumer" \
-  $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs wendle)
-[[ $("$work/pkg-consumer") == "$expected" ]] || { echo "install_test: pkg-config consumer gave the wrong output" >&2; exit 1; }
+# shellcheck disable=SC2046,SC2086: the flags and pkg-config's output are words
+g++ $flags "$source/tests/consumer/main.cpp" -o "$work/pkg-consumer" $(pkg-config --cflags --libs wendle)
+cmp -s <("$work/pkg-consumer") "$expected" || fail "the pkg-config consumer gave the wrong output"
 
-[[ $(echo 'Hello there' | "$prefix/bin/wendle" 2>/dev/null) == "'ello fere" ]]
-echo "install_test: installed tree complete; find_package and pkg-config consumers built and ran"
+# shellcheck disable=SC2046,SC2086
+g++ $flags -shared -fPIC "$source/tests/consumer/shared_object.cpp" -o "$work/librespell.so" \
+  $(pkg-config --cflags --libs wendle) || fail "the static library does not link into a shared object"
+# shellcheck disable=SC2086
+g++ $flags "$source/tests/consumer/shared_object_main.cpp" -o "$work/shared-consumer" -L "$work" -lrespell \
+  -Wl,-rpath,"$work"
+[[ $("$work/shared-consumer") == "wiv ve lidy" ]] || fail "the shared object gave the wrong output"
+
+[[ $(echo 'Hello there' | "$prefix/bin/wendle" 2>/dev/null) == "'ello fere" ]] || fail "the installed program gave the wrong output"
+echo "install_test: installed tree complete; find_package, pkg-config (g++'s default standard) and shared-object consumers built and ran"

@@ -37,6 +37,47 @@ constexpr std::array<rule, 16> rules = {{
 
 constexpr std::size_t longest_piece = 198;
 
+// How many bytes make up the UTF-8 character whose first byte is `c`, or 0
+// when `c` cannot begin one.
+std::size_t character_length(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (0xc2 <= byte && byte <= 0xdf) {
+    return 2;
+  }
+  if (0xe0 <= byte && byte <= 0xef) {
+    return 3;
+  }
+  if (0xf0 <= byte && byte <= 0xf4) {
+    return 4;
+  }
+  return 0;
+}
+
+bool follows_first_byte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return 0x80 <= byte && byte <= 0xbf;
+}
+
+// A piece of the longest length that ends at `end` in the input: how many
+// of its last bytes belong to a whole UTF-8 character that goes on past
+// `end`, and so move to the next piece.
+std::size_t bytes_to_move(std::string_view input, std::size_t end) {
+  for (std::size_t first = end - 3; first < end; ++first) {
+    const std::size_t length = character_length(input[first]);
+    if (length == 0 || first + length <= end || first + length > input.size()) {
+      continue;
+    }
+    bool whole = true;
+    for (std::size_t i = first + 1; i < first + length; ++i) {
+      whole = whole && follows_first_byte(input[i]);
+    }
+    if (whole) {
+      return end - first;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 void rewrite_line(std::string& piece) {
@@ -90,6 +131,12 @@ std::string translate(std::string_view input) {
     }
     if (piece.back() == '\n') {
       piece.pop_back();
+    } else if (piece.size() == longest_piece && next < input.size()) {
+      // A cut never splits a UTF-8 character: one that the limit would
+      // split starts the next piece instead.
+      const std::size_t moved = bytes_to_move(input, next);
+      piece.resize(piece.size() - moved);
+      next -= moved;
     }
     rewrite_line(piece);
     out += piece;

@@ -5,7 +5,8 @@
 # rules; and the same compilation of the real table must succeed, or the
 # failure would prove nothing.
 #
-# cmake -DCOMPILER=... -DSOURCE_DIR=... -DWORK_DIR=... -P rule_check_test.cmake
+# cmake -DCOMPILER=... -DSOURCE_DIR=... -DINCLUDE_DIRS=... -DWORK_DIR=... -P rule_check_test.cmake
+# (INCLUDE_DIRS: the engine's include directories, a list)
 
 function(copy_engine into)
   file(REMOVE_RECURSE ${into})
@@ -23,8 +24,10 @@ function(replace_in file from to)
   file(WRITE ${file} "${text}")
 endfunction()
 
+list(TRANSFORM INCLUDE_DIRS PREPEND -I OUTPUT_VARIABLE include_flags)
+
 function(compile directory result output)
-  execute_process(COMMAND ${COMPILER} -std=c++20 -fsyntax-only -I${directory} -I${SOURCE_DIR}/src
+  execute_process(COMMAND ${COMPILER} -std=c++20 -fsyntax-only -I${directory} ${include_flags}
                           ${directory}/kernel_scalar.cpp
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
   set(${result} ${status} PARENT_SCOPE)

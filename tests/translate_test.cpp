@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,29 @@ TEST(translator, hands_out_complete_pieces_before_more_input_arrives) {
   filter.feed("the end");
   filter.finish();
   EXPECT_EQ(out, "ve first\nve second\nve end\n");
+}
+
+// As the program reads: straight into the translator's space, taken as a
+// std::span, as much as fits each time, over several blocks and across
+// pieces cut in the middle of a long line.
+TEST(translator, takes_input_read_straight_into_its_space) {
+  std::string input;
+  for (int i = 0; i < 6000; ++i) {
+    input += "Hello there, this is my house\n" + run(static_cast<std::size_t>(i % 500), 'h') + " the\n";
+  }
+  std::string out;
+  wendle::translator filter([&out](std::string_view text) { out.append(text); });
+  std::string_view rest = input;
+  while (!rest.empty()) {
+    const std::span<char> space = filter.input_space();
+    ASSERT_FALSE(space.empty());
+    const std::size_t taken = std::min(space.size(), rest.size());
+    std::copy_n(rest.begin(), taken, space.begin());
+    filter.commit(taken);
+    rest.remove_prefix(taken);
+  }
+  filter.finish();
+  EXPECT_TRUE(out == plain::translate(input));
 }
 
 TEST(translate, real_prose_agrees_with_the_plain_implementation) {

@@ -1,0 +1,117 @@
+// wendle: respells English text in a broad street accent.
+//
+// The engine works on pieces: a line of input without its line feed, or a
+// part of a longer line, at most 198 bytes. Each piece is rewritten
+// by a fixed, ordered table of rules; the rules never make a piece longer
+// and never look across the end of a piece.
+//
+// This header compiles as C++17 and as C++20, and declares the same types
+// and functions in both, so that a program of either standard links with
+// the one library. The library itself is built as C++20.
+//
+// Threads: every function here may be called from several threads at
+// once. A translator is used by one thread at a time; different
+// translators are independent of each other.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <wendle/version.hpp>
+
+#if __has_include(<version>)
+#include <version>
+#endif
+#if defined(__cpp_lib_span) && defined(__cpp_lib_ranges)
+#include <ranges>
+#include <span>
+#endif
+
+namespace wendle {
+
+// The longest piece, in bytes: a longer line is cut into pieces of at most
+// this many, and each piece is written as a line of its own. A cut falls
+// at this limit, except that it never splits a well-formed UTF-8
+// character: where the limit falls inside one, the piece ends just before
+// it, 195 to 197 bytes long, and the next piece begins with it.
+inline constexpr std::size_t max_piece_length = 198;
+
+// Characters that may be written to: a pointer and a count. It is a
+// contiguous range in any standard (data, size, begin, end); in C++20 it
+// converts to std::span<char>.
+class char_span {
+ public:
+  constexpr char_span() noexcept = default;
+  constexpr char_span(char* data, std::size_t size) noexcept : data_(data), size_(size) {}
+
+  [[nodiscard]] constexpr char* data() const noexcept { return data_; }
+  [[nodiscard]] constexpr std::size_t size() const noexcept { return size_; }
+  [[nodiscard]] constexpr bool empty() const noexcept { return size_ == 0; }
+  [[nodiscard]] constexpr char* begin() const noexcept { return data_; }
+  [[nodiscard]] constexpr char* end() const noexcept { return data_ + size_; }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// Rewrites one piece of `length` characters in place and returns its new
+// length, which is never greater. Every byte value, zero included, is an
+// ordinary character. The piece is taken as one piece whatever it holds:
+// a capital H counts as leading only at its first character.
+[[nodiscard]] std::size_t rewrite_line(char* piece, std::size_t length) noexcept;
+
+// Rewrites in place a text made of pieces separated by line feeds (each
+// piece followed by its line feed, the last one's optional), as though
+// rewrite_line were called on each piece. Returns the new length.
+[[nodiscard]] std::size_t rewrite_pieces(char* text, std::size_t length) noexcept;
+
+// The whole filter as a stream: input goes in, in chunks of any size, and
+// the rewritten output comes out through the sink as soon as the pieces
+// it belongs to are complete. The output does not depend on how the input
+// is cut into chunks. Memory is fixed at construction.
+class translator {
+ public:
+  using sink = std::function<void(std::string_view)>;
+
+  explicit translator(sink output);
+
+  // Takes a chunk of input. Before it returns, every piece that the input
+  // so far has completed has been passed to the sink.
+  void feed(std::string_view input);
+
+  // The same without a copy: read input straight into the space
+  // input_space() gives, at most its size, then commit() what was read.
+  // The space is never empty.
+  [[nodiscard]] char_span input_space() noexcept;
+  void commit(std::size_t count);
+
+  // Ends the input: a last line without a line feed is written with one.
+  // The translator is then ready for a new input.
+  void finish();
+
+ private:
+  // `input_ends`: no input follows what the block holds.
+  void write_complete_pieces(bool input_ends);
+
+  sink output_;
+  std::vector<char> block_;      // input not yet rewritten
+  std::vector<char> rewritten_;  // what the rewriting of block_ gives
+  std::size_t used_ = 0;         // bytes held in block_
+};
+
+// The whole filter on a text: exactly the bytes the program writes for it.
+std::string translate(std::string_view text);
+
+}  // namespace wendle
+
+#if defined(__cpp_lib_span) && defined(__cpp_lib_ranges)
+// The characters belong to the translator, not to the char_span, so a
+// std::span can be made from a char_span that is about to go away, such as
+// the one input_space() returns.
+template <>
+inline constexpr bool std::ranges::enable_borrowed_range<wendle::char_span> = true;
+#endif

@@ -1,0 +1,49 @@
+#include "thread_count.hpp"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace wendle::file {
+namespace {
+
+unsigned usable_cores() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0) {
+    return static_cast<unsigned>(CPU_COUNT(&cores));
+  }
+  return std::max(1U, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+std::optional<unsigned> requested_threads(const char* setting) {
+  if (setting == nullptr) {
+    return std::nullopt;
+  }
+  const char* end = setting + std::strlen(setting);
+  unsigned count = 0;
+  const auto [stop, error] = std::from_chars(setting, end, count);
+  if (error == std::errc::result_out_of_range && stop == end) {
+    return most_threads;
+  }
+  if (error != std::errc{} || stop != end || count == 0) {
+    return std::nullopt;
+  }
+  return std::min(count, most_threads);
+}
+
+unsigned thread_count() {
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): read once, before any thread starts
+  if (const std::optional<unsigned> requested = requested_threads(std::getenv("WENDLE_THREADS"))) {
+    return *requested;
+  }
+  return std::clamp(usable_cores(), 1U, default_thread_cap);
+}
+
+}  // namespace wendle::file

@@ -1,0 +1,367 @@
+#!/usr/bin/env python3
+"""End-to-end tests of wendle on a regular file, which it rewrites on
+several threads: the output, the messages, the exit status and where the
+file's offset is left are those of one thread, whatever the input and
+whatever goes wrong while it is read.
+
+Usage: file_threads_test.py PATH-TO-WENDLE [--chunk-bytes N]
+
+--chunk-bytes gives the chunk size of a build that fixes it, for the tests
+that need to know.
+
+WENDLE_INPUT_FAULTS names the library that watches and breaks reads of
+standard input (tests/input_faults.cpp); WENDLE_CORPUS, English prose.
+"""
+
+import errno
+import os
+import pty
+import random
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+
+from filter_cases import BANNER
+
+WENDLE = ""
+CHUNK_BYTES = None
+FAULTS = os.environ.get("WENDLE_INPUT_FAULTS", "")
+CORPUS = os.environ.get("WENDLE_CORPUS", "")
+
+# Large enough for threads in every build: the tiny-chunk build takes a
+# file of a few hundred bytes, the one as built a few MiB.
+LARGE = 6_000_000
+
+PATTERN_CHARACTERS = b" TheisngtouOUmyMYladH"
+
+
+def prose(copies=3):
+    with open(CORPUS, "rb") as f:
+        text = f.read()
+    return text * copies
+
+
+def random_long_lines(seed=11, size=LARGE + 2_000_000):
+    """Lines of every length: mostly short, some thousands of bytes, a few
+    longer than a chunk of the build as it is, some of them exactly as
+    long as a piece or a chunk."""
+    rng = random.Random(seed)
+    lengths = [197, 198, 396, (1 << 20) - 1, 1 << 20, (1 << 20) + 1]
+    parts = []
+    total = 0
+    while total < size:
+        roll = rng.random()
+        if roll < 0.01:
+            length = rng.choice(lengths)
+        elif roll < 0.015:
+            length = rng.randrange(1 << 20, 5 << 19)
+        elif roll < 0.1:
+            length = rng.randrange(1000, 10000)
+        else:
+            length = rng.randrange(0, 300)
+        line = bytes(rng.choice(PATTERN_CHARACTERS) for _ in range(min(length, 4096)))
+        line = (line * (length // max(len(line), 1) + 1))[:length]
+        parts.append(line + b"\n")
+        total += length + 1
+    return b"".join(parts)
+
+
+def one_long_line(size=20_000_000):
+    text = prose(1).replace(b"\n", b" ")
+    return (text * (size // len(text) + 1))[:size] + b"\n"
+
+
+class Run:
+    """One run of wendle with a file as standard input."""
+
+    def __init__(self, result, offset, reads):
+        self.stdout = result.stdout
+        self.stderr = result.stderr
+        self.returncode = result.returncode
+        self.offset = offset  # where the file's offset was left
+        self.reads = reads  # (call, thread id) for each read of standard input
+
+    def positioned_readers(self):
+        return {thread for call, thread in self.reads if call == "pread"}
+
+
+def run_wendle(stdin, threads=None, faults=None, stdout=subprocess.PIPE, preexec_fn=None, data=None, preload=None):
+    """Runs wendle with WENDLE_THREADS set to `threads` (unset if None) and
+    the fault settings given, each read of standard input logged; `preload`
+    is one more library to load into it."""
+    with tempfile.TemporaryDirectory() as directory:
+        log = os.path.join(directory, "reads")
+        libraries = ":".join(filter(None, (FAULTS, preload)))
+        environment = dict(os.environ, LD_PRELOAD=libraries, WENDLE_FAULT_LOG=log, **(faults or {}))
+        environment.pop("WENDLE_THREADS", None)
+        if threads is not None:
+            environment["WENDLE_THREADS"] = str(threads)
+        result = subprocess.run([WENDLE], stdin=stdin, input=data, stdout=stdout, stderr=subprocess.PIPE,
+                                env=environment, preexec_fn=preexec_fn, timeout=300)
+        reads = []
+        if os.path.exists(log):
+            with open(log) as f:
+                reads = [tuple(line.split()) for line in f]
+    return result, reads
+
+
+def run_file(path, start=0, **kwargs):
+    """Runs wendle on the file at `path`, read from `start`."""
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        os.lseek(fd, start, os.SEEK_SET)
+        result, reads = run_wendle(fd, **kwargs)
+        offset = os.lseek(fd, 0, os.SEEK_CUR)
+    finally:
+        os.close(fd)
+    return Run(result, offset, reads)
+
+
+@unittest.skipUnless(FAULTS and CORPUS, "needs WENDLE_INPUT_FAULTS and WENDLE_CORPUS")
+class FileTest(unittest.TestCase):
+    def setUp(self):
+        self.directory = tempfile.TemporaryDirectory()
+        self.addCleanup(self.directory.cleanup)
+
+    def file(self, data, name="input"):
+        path = os.path.join(self.directory.name, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def assert_same_run(self, threaded, single):
+        self.assertEqual(threaded.returncode, single.returncode)
+        self.assertEqual(threaded.stderr, single.stderr)
+        self.assertEqual(threaded.offset, single.offset)
+        self.assertEqual(len(threaded.stdout), len(single.stdout))
+        self.assertTrue(threaded.stdout == single.stdout, "outputs differ")
+
+    def assert_on_threads(self, run, most):
+        readers = run.positioned_readers()
+        self.assertTrue(readers, "the file was not read on threads")
+        self.assertLessEqual(len(readers), most)
+        self.assertFalse([call for call, _ in run.reads if call == "read"], "read as a stream as well")
+
+
+class SameOutput(FileTest):
+    def test_threads_write_what_one_thread_writes(self):
+        no_final_line_feed = prose().rstrip(b"\n") + b" the th"
+        line_feeds_only = b"\n" * LARGE
+        inputs = [
+            ("prose", prose()),
+            ("random long lines", random_long_lines()),
+            ("one 20 MB line", one_long_line()),
+            ("no final line feed", no_final_line_feed),
+            ("line feeds only", line_feeds_only),
+        ]
+        for name, data in inputs:
+            path = self.file(data)
+            single = run_file(path, threads=1)
+            self.assertEqual(single.returncode, 0)
+            self.assertEqual(single.offset, len(data))
+            for threads in (2, 3, None):
+                with self.subTest(input=name, threads=threads):
+                    threaded = run_file(path, threads=threads)
+                    self.assert_same_run(threaded, single)
+                    if threads is not None:
+                        self.assert_on_threads(threaded, threads)
+
+    def test_read_from_an_offset_in_the_middle_of_a_line(self):
+        data = prose()
+        start = data.index(b"\n", 2_000_000) - 7
+        path = self.file(data)
+        single = run_file(path, threads=1, start=start)
+        threaded = run_file(path, threads=4, start=start)
+        self.assert_same_run(threaded, single)
+        self.assert_on_threads(threaded, 4)
+        self.assertEqual(threaded.offset, len(data))
+        streamed = subprocess.run([WENDLE], input=data[start:], capture_output=True, timeout=300)
+        self.assertEqual(threaded.stdout, streamed.stdout)
+
+    def test_what_follows_in_the_shell_reads_nothing(self):
+        result = subprocess.run(["sh", "-c", '{ "$0" > /dev/null 2>&1; cat; } < "$1"', WENDLE,
+                                 self.file(prose())], capture_output=True, timeout=300)
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stdout, b"")
+
+
+class ChangingInput(FileTest):
+    def test_read_error_at_an_offset(self):
+        data = prose()
+        path = self.file(data)
+        for at in (100_001, 4_999_999, len(data) - 10):
+            with self.subTest(at=at):
+                faults = {"WENDLE_FAULT_EIO_AT": str(at)}
+                single = run_file(path, threads=1, faults=faults)
+                self.assertEqual(single.returncode, 1)
+                self.assertEqual(single.stderr, BANNER + b"wendle: error reading standard input: "
+                                 + os.strerror(errno.EIO).encode() + b"\n")
+                self.assertEqual(single.offset, at)
+                threaded = run_file(path, threads=4, faults=faults)
+                self.assert_same_run(threaded, single)
+                self.assert_on_threads(threaded, 4)
+
+    def test_a_file_that_grows_while_read_is_read_to_its_end(self):
+        data = prose(2)
+        extra = prose(1)[:3_000_000] + b"and the end"
+        extra_path = self.file(extra, "extra")
+        for at in (2_000_000, len(data) - 100):
+            with self.subTest(at=at):
+                faults = {"WENDLE_FAULT_GROW_AT": str(at), "WENDLE_FAULT_GROW_WITH": extra_path}
+                single = run_file(self.file(data), threads=1, faults=faults)
+                threaded = run_file(self.file(data), threads=4, faults=faults)
+                self.assert_same_run(threaded, single)
+                self.assert_on_threads(threaded, 4)
+                self.assertEqual(threaded.offset, len(data) + len(extra))
+                whole = run_file(self.file(data + extra, "whole"), threads=1)
+                self.assertEqual(threaded.stdout, whole.stdout)
+
+    def test_a_file_that_grows_after_a_thread_found_its_end(self):
+        if not CHUNK_BYTES:
+            self.skipTest("needs --chunk-bytes")
+        # Twenty chunks, a thread for each. The first is held at the offset
+        # that makes the file grow until the last one has read to the end,
+        # which it may take for the end only at its turn.
+        data = (b"Hello there, this is my house\n" * CHUNK_BYTES)[:20 * CHUNK_BYTES - 1] + b"x"
+        extra = prose(1)[:5 * CHUNK_BYTES]
+        faults = {"WENDLE_FAULT_GROW_AT": "10", "WENDLE_FAULT_GROW_WITH": self.file(extra, "extra"),
+                  "WENDLE_FAULT_GROW_AFTER_END": "1"}
+        threaded = run_file(self.file(data), threads=20, faults=faults)
+        whole = run_file(self.file(data + extra, "whole"), threads=1)
+        self.assert_same_run(threaded, whole)
+        self.assert_on_threads(threaded, 20)
+
+    def test_a_file_that_shrinks_while_read_gives_what_was_read(self):
+        data = prose()
+        cut = data.index(b"\n", 3_000_000) + 1
+        faults = {"WENDLE_FAULT_SHRINK_AT": "1000000", "WENDLE_FAULT_SHRINK_TO": str(cut)}
+        single = run_file(self.file(data), threads=1, faults=faults)
+        kept = run_file(self.file(data[:cut], "kept"), threads=1)
+        self.assertEqual(single.stdout, kept.stdout)
+        threaded = run_file(self.file(data), threads=4, faults=faults)
+        self.assertEqual(threaded.returncode, 0)
+        self.assertEqual(threaded.stderr, BANNER)
+        # Whatever other threads read before the cut may be written too,
+        # but never less than the file kept.
+        self.assertTrue(threaded.stdout.startswith(kept.stdout), "lost what the file kept")
+        self.assertGreaterEqual(threaded.offset, cut)
+
+
+class Failures(FileTest):
+    def assert_write_failed(self, run, error):
+        self.assertEqual(run.returncode, 1)
+        self.assertEqual(run.stderr, BANNER + b"wendle: error writing standard output: "
+                         + os.strerror(error).encode() + b"\n")
+
+    def test_full_device(self):
+        with open("/dev/full", "wb") as full:
+            run = run_file(self.file(prose()), threads=4, stdout=full)
+        self.assert_write_failed(run, errno.ENOSPC)
+        self.assert_on_threads(run, 4)
+
+    def broken_pipe_run(self, sigpipe):
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        try:
+            return run_file(self.file(prose()), threads=4, stdout=write_end,
+                            preexec_fn=lambda: signal.signal(signal.SIGPIPE, sigpipe))
+        finally:
+            os.close(write_end)
+
+    def test_broken_pipe(self):
+        self.assertEqual(self.broken_pipe_run(signal.SIG_DFL).returncode, -signal.SIGPIPE)
+        ignored = self.broken_pipe_run(signal.SIG_IGN)
+        self.assert_write_failed(ignored, errno.EPIPE)
+        self.assert_on_threads(ignored, 4)
+
+
+class Signals(FileTest):
+    def test_signals_interrupting_reads_writes_and_waits_lose_nothing(self):
+        interrupter = os.environ.get("WENDLE_INTERRUPTER")
+        if not interrupter:
+            self.skipTest("no signal interrupter built")
+        path = self.file(prose())
+        single = run_file(path, threads=1)
+        read_end, write_end = os.pipe()
+        received = []
+
+        def drain():
+            while chunk := os.read(read_end, 65536):
+                received.append(chunk)
+
+        reader = threading.Thread(target=drain)
+        reader.start()
+        try:
+            threaded = run_file(path, threads=4, stdout=write_end, preload=interrupter)
+        finally:
+            os.close(write_end)
+            reader.join()
+            os.close(read_end)
+        self.assertEqual(threaded.returncode, 0)
+        self.assertEqual(threaded.stderr, BANNER)
+        self.assertTrue(b"".join(received) == single.stdout, "outputs differ")
+        self.assert_on_threads(threaded, 4)
+
+
+class WhenThreads(FileTest):
+    def test_one_thread_reads_as_a_stream(self):
+        single = run_file(self.file(prose()), threads=1)
+        self.assertFalse(single.positioned_readers())
+
+    def test_pipes_and_small_files_stay_streams(self):
+        data = prose()
+        piped, reads = run_wendle(None, threads=4, data=data)
+        self.assertEqual(piped.returncode, 0)
+        self.assertFalse([call for call, _ in reads if call == "pread"])
+        self.assertEqual(piped.stdout, run_file(self.file(data), threads=4).stdout)
+        small = run_file(self.file(b"the end\n" * 12, "small"), threads=4)
+        self.assertEqual(small.stdout, b"ve end\n" * 12)
+        self.assertFalse(small.positioned_readers())
+
+    def test_a_terminal_is_written_as_a_stream(self):
+        controller, terminal = pty.openpty()
+        shown = []
+
+        def show():
+            # Until the terminal's last holder closes it (EIO).
+            while True:
+                try:
+                    chunk = os.read(controller, 65536)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                shown.append(chunk)
+
+        reader = threading.Thread(target=show)
+        reader.start()
+        try:
+            run = run_file(self.file(b"the end\n" * (LARGE // 8)), threads=4, stdout=terminal)
+        finally:
+            os.close(terminal)
+            reader.join()
+            os.close(controller)
+        self.assertEqual(run.returncode, 0)
+        self.assertFalse(run.positioned_readers())
+        self.assertEqual(b"".join(shown).count(b"ve end"), LARGE // 8)
+
+    def test_threads_are_the_cores_the_process_may_run_on(self):
+        cores = sorted(os.sched_getaffinity(0))
+        path = self.file(prose())
+        one_core = run_file(path, preexec_fn=lambda: os.sched_setaffinity(0, cores[:1]))
+        self.assertFalse(one_core.positioned_readers())
+        if len(cores) >= 2:
+            two_cores = run_file(path, preexec_fn=lambda: os.sched_setaffinity(0, cores[:2]))
+            self.assert_on_threads(two_cores, 2)
+            self.assertEqual(two_cores.stdout, one_core.stdout)
+
+
+if __name__ == "__main__":
+    WENDLE = os.path.abspath(sys.argv.pop(1))
+    if sys.argv[1:2] == ["--chunk-bytes"]:
+        CHUNK_BYTES = int(sys.argv[2])
+        del sys.argv[1:3]
+    unittest.main(verbosity=2)

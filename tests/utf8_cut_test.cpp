@@ -1,0 +1,299 @@
+// Cutting long lines that hold UTF-8 text: a cut never splits a
+// well-formed character, every other cut stays at 198 bytes, and neither
+// depends on the kernel or on how the input arrives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstddef>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kernel.hpp"
+#include "plain_wendle.hpp"
+#include "wendle/wendle.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+
+std::string run(std::size_t count, char c = 'a') {
+  std::string text(count, c);
+  return text;
+}
+
+struct cut_case {
+  std::string name;
+  std::string input;
+  std::string output;
+};
+
+struct character {
+  const char* name;
+  std::string bytes;
+};
+
+const std::array<character, 3> characters = {{
+    {"2-byte e acute", "\xc3\xa9"},
+    {"3-byte euro sign", "\xe2\x82\xac"},
+    {"4-byte house", "\xf0\x9f\x8f\xa0"},
+}};
+
+std::vector<cut_case> cut_cases() {
+  std::vector<cut_case> cases;
+  // A character with `before` of its bytes before the limit moves whole
+  // to the next piece.
+  for (const character& c : characters) {
+    for (std::size_t before = 1; before < c.bytes.size(); ++before) {
+      const std::string prefix = run(198 - before);
+      cases.push_back({c.name + " with "s + std::to_string(before) + " bytes before the limit",
+                       prefix + c.bytes + "x\n", prefix + "\n" + c.bytes + "x\n"});
+    }
+    cases.push_back({c.name + " ending at the limit"s, run(198 - c.bytes.size()) + c.bytes + "x\n",
+                     run(198 - c.bytes.size()) + c.bytes + "\nx\n"});
+    cases.push_back({c.name + " starting at the limit"s, run(198) + c.bytes + "\n", run(198) + "\n" + c.bytes + "\n"});
+  }
+  const std::string e_acute = "\xc3\xa9";
+  const std::string euro = "\xe2\x82\xac";
+  std::string euros;
+  for (int i = 0; i < 150; ++i) {
+    euros += euro;
+  }
+  const auto repeat = [](const std::string& text, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) {
+      out += text;
+    }
+    return out;
+  };
+  const std::vector<cut_case> named = {
+      // The next piece starts with the character, so it has no leading H.
+      {"an H right after the moved cut", run(197) + e_acute + "Hat\n", run(197) + "\n" + e_acute + "Hat\n"},
+      {"an H right after a cut between characters", run(196) + e_acute + "Hat\n",
+       run(196) + e_acute + "\n'at\n"},
+      {"a line feed right after the moved character", run(197) + e_acute + "\n", run(197) + "\n" + e_acute + "\n"},
+      {"a rule at the end of a piece cut short", run(194) + " th" + e_acute + "\n",
+       run(194) + " f\n" + e_acute + "\n"},
+      // The next piece's 198 bytes are counted from the moved cut.
+      {"a moved cut moves the cuts after it", "a" + euros + "\n",
+       "a" + repeat(euro, 65) + "\n" + repeat(euro, 66) + "\n" + repeat(euro, 19) + "\n"},
+      {"two-byte characters only: every cut already between characters", repeat(e_acute, 300),
+       repeat(e_acute, 99) + "\n" + repeat(e_acute, 99) + "\n" + repeat(e_acute, 99) + "\n" + repeat(e_acute, 3) +
+           "\n"},
+
+      // Cuts that stay at the limit.
+      {"a lead byte without its continuation", run(197) + "\xc3" "A\n", run(197) + "\xc3\nA\n"},
+      {"stray continuation bytes", run(197) + "\xa9\xa9\n", run(197) + "\xa9\n\xa9\n"},
+      {"a Latin-1 letter", run(197) + "\xe9t\n", run(197) + "\xe9\nt\n"},
+      {"bytes that never lead a sequence", run(197) + "\xc0\x80\n", run(197) + "\xc0\n\x80\n"},
+      {"a lead byte past F4", run(196) + "\xf5\x80\x80\x80\n", run(196) + "\xf5\x80\n\x80\x80\n"},
+      {"a 3-byte sequence missing its last byte", run(196) + "\xe2\x82x\n", run(196) + "\xe2\x82\nx\n"},
+      {"a 4-byte sequence missing its last byte", run(195) + "\xf0\x9f\x8fx\n", run(195) + "\xf0\x9f\x8f\nx\n"},
+      {"a line feed where a continuation should be", run(197) + "\xc3\n", run(197) + "\xc3\n\n"},
+
+      // The end of the input cuts the sequence short: the cut stays too.
+      {"a lead byte at the end of the input", run(197) + "\xc3", run(197) + "\xc3\n"},
+      {"two of three bytes, the limit between them", run(197) + "\xe2\x82", run(197) + "\xe2\n\x82\n"},
+      {"three of four bytes, the limit after the second", run(196) + "\xf0\x9f\x8f",
+       run(196) + "\xf0\x9f\n\x8f\n"},
+  };
+  cases.insert(cases.end(), named.begin(), named.end());
+  return cases;
+}
+
+void PrintTo(const cut_case& c, std::ostream* os) { *os << c.name; }
+
+std::string feed_in_chunks(std::string_view input, std::size_t chunk) {
+  std::string out;
+  wendle::translator filter([&out](std::string_view text) { out.append(text); });
+  while (!input.empty()) {
+    const std::size_t size = std::min(chunk, input.size());
+    filter.feed(input.substr(0, size));
+    input.remove_prefix(size);
+  }
+  filter.finish();
+  return out;
+}
+
+class utf8_cuts : public testing::TestWithParam<cut_case> {};
+
+TEST_P(utf8_cuts, filter_and_plain_implementation_cut_there) {
+  EXPECT_EQ(wendle::translate(GetParam().input), GetParam().output);
+  EXPECT_EQ(plain::translate(GetParam().input), GetParam().output);
+}
+
+TEST_P(utf8_cuts, every_kernel_cuts_there) {
+  const std::string& input = GetParam().input;
+  for (const wendle::detail::kernel_entry& kernel : wendle::detail::available_kernels()) {
+    SCOPED_TRACE(kernel.name);
+    std::string from = input + std::string(wendle::detail::block_overrun, 'x');
+    std::string to(wendle::detail::block_output_room(input.size()), '\0');
+    to.resize(kernel.block(from.data(), input.size(), to.data()));
+    EXPECT_EQ(to, GetParam().output);
+  }
+}
+
+// Where the cut falls can wait on bytes that have not arrived yet.
+TEST_P(utf8_cuts, input_split_anywhere_cuts_there) {
+  const std::string& input = GetParam().input;
+  for (std::size_t split = 1; split < input.size(); ++split) {
+    SCOPED_TRACE(split);
+    std::string out;
+    wendle::translator filter([&out](std::string_view text) { out.append(text); });
+    filter.feed(std::string_view(input).substr(0, split));
+    filter.feed(std::string_view(input).substr(split));
+    filter.finish();
+    ASSERT_EQ(out, GetParam().output);
+  }
+  EXPECT_EQ(feed_in_chunks(input, 1), GetParam().output);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, utf8_cuts, testing::ValuesIn(cut_cases()),
+                         [](const testing::TestParamInfo<cut_case>& info) {
+                           std::string name = info.param.name;
+                           std::replace_if(
+                               name.begin(), name.end(),
+                               [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }, '_');
+                           return name;
+                         });
+
+TEST(utf8_cut_stream, holds_a_piece_until_its_cut_is_known) {
+  std::string out;
+  wendle::translator filter([&out](std::string_view text) { out.append(text); });
+  filter.feed(run(198));
+  EXPECT_EQ(out, run(198) + "\n") << "an ASCII limit is a cut at once";
+  out.clear();
+  filter.feed(run(197) + "\xc3");
+  EXPECT_EQ(out, "") << "a lead byte before the limit: its continuation decides";
+  filter.feed("\xa9");
+  EXPECT_EQ(out, run(197) + "\n");
+  filter.feed(run(194) + "\xf0\x9f");
+  filter.feed("\x8f");
+  EXPECT_EQ(out, run(197) + "\n");
+  filter.feed("A");
+  EXPECT_EQ(out, run(197) + "\n\xc3\xa9" + run(194) + "\xf0\x9f\n") << "a broken sequence is cut at the limit";
+  filter.finish();
+  EXPECT_EQ(out, run(197) + "\n\xc3\xa9" + run(194) + "\xf0\x9f\n\x8f" "A\n");
+}
+
+// The translator works in blocks of 64 KiB. After a first line whose
+// length puts a long line's limit just at or before the end of the first
+// block, the character at that limit is only partly in the block.
+cut_case across_the_first_block_end(std::size_t first_line, const character& c, std::size_t before) {
+  constexpr std::size_t pieces_before = 330;
+  cut_case out{c.name + ", "s + std::to_string(before) + " before the limit, first line " +
+                   std::to_string(first_line),
+               run(first_line, 'b') + "\n" + run(pieces_before * 198 - before) + c.bytes + "xyz\n",
+               run(first_line, 'b') + "\n"};
+  for (std::size_t i = 1; i < pieces_before; ++i) {
+    out.output += run(198) + "\n";
+  }
+  out.output += run(198 - before) + "\n" + c.bytes + "xyz\n";
+  return out;
+}
+
+TEST(utf8_cut_stream, a_character_across_the_first_block_end) {
+  for (const std::size_t first_line : {194, 195, 196}) {
+    for (const character& c : characters) {
+      for (std::size_t before = 1; before < c.bytes.size(); ++before) {
+        const cut_case test = across_the_first_block_end(first_line, c, before);
+        for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{4096}, std::size_t{65535},
+                                        std::size_t{65536}, std::size_t{65537}, test.input.size()}) {
+          SCOPED_TRACE(testing::Message() << test.name << ", chunks of " << chunk);
+          ASSERT_EQ(feed_in_chunks(test.input, chunk), test.output);
+        }
+      }
+    }
+  }
+}
+
+// Pieces as short as a cut makes them, line after line for several
+// blocks: the most line feeds the cuts can add.
+TEST(utf8_cut_stream, shortest_pieces_over_many_blocks) {
+  std::string input;
+  std::string expected = run(195) + "\n";
+  for (int i = 0; i < 2000; ++i) {
+    input += i == 0 ? run(195) : "\xf0\x9f\x8f\xa0" + run(191);
+    if (i > 0) {
+      expected += "\xf0\x9f\x8f\xa0" + run(191) + "\n";
+    }
+  }
+  input += "\xf0\x9f\x8f\xa0\n";
+  expected += "\xf0\x9f\x8f\xa0\n";
+  EXPECT_TRUE(wendle::translate(input) == expected);
+  EXPECT_TRUE(feed_in_chunks(input, 65536) == expected);
+}
+
+// Whether `text` is well-formed UTF-8: each lead byte followed by as many
+// continuation bytes as it calls for, and no continuation byte elsewhere.
+std::size_t utf8_length(unsigned char lead) {
+  if (lead < 0x80) {
+    return 1;
+  }
+  if (lead < 0xc2) {
+    return 0;
+  }
+  if (lead < 0xe0) {
+    return 2;
+  }
+  if (lead < 0xf0) {
+    return 3;
+  }
+  return lead < 0xf5 ? 4 : 0;
+}
+
+bool is_utf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = utf8_length(static_cast<unsigned char>(text[at]));
+    if (length == 0 || at + length > text.size()) {
+      return false;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+      if ((static_cast<unsigned char>(text[at + i]) & 0xc0U) != 0x80U) {
+        return false;
+      }
+    }
+    at += length;
+  }
+  return true;
+}
+
+// Each paragraph of `text` on one line (a line feed next to another stays,
+// any other becomes a space), with a character of one of the lengths after
+// every few words.
+std::string utf8_paragraphs(const std::string& text) {
+  const std::array<std::string_view, 5> mixed_in = {"\xc3\xa9", "\xe2\x80\x94", "\xf0\x9f\x8f\xa0", "\xc3\x9f",
+                                                    "\xe4\xb8\xad"};
+  std::string prose;
+  std::size_t spaces = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool line_break = text[i] == '\n' && (i == 0 || text[i - 1] != '\n') &&
+                            (i + 1 == text.size() || text[i + 1] != '\n');
+    const char c = line_break ? ' ' : text[i];
+    prose += c;
+    if (c == ' ' && ++spaces % 7 == 0) {
+      prose += mixed_in[spaces / 7 % mixed_in.size()];
+    }
+  }
+  return prose;
+}
+
+TEST(utf8_cut_prose, valid_utf8_in_long_lines_gives_valid_utf8_out) {
+  std::ifstream corpus(WENDLE_CORPUS, std::ios::binary);
+  if (!corpus) {
+    GTEST_SKIP() << "no corpus at " << WENDLE_CORPUS;
+  }
+  const std::string prose = utf8_paragraphs({std::istreambuf_iterator<char>(corpus), {}});
+  ASSERT_TRUE(is_utf8(prose));
+  const std::string out = wendle::translate(prose);
+  EXPECT_TRUE(is_utf8(out));
+  EXPECT_TRUE(out == plain::translate(prose));
+  EXPECT_TRUE(feed_in_chunks(prose, 4093) == out);
+}
+
+}  // namespace

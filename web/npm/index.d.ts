@@ -1,0 +1,65 @@
+/**
+ * Respells a text as the wendle program does: each line is rewritten by a
+ * fixed, ordered table of rules, a line longer than 198 bytes is cut into
+ * pieces of its own, and every line of the output ends with a line feed.
+ *
+ * Bytes in give bytes out, exactly what `wendle < file` writes to standard
+ * output. A string is taken as UTF-8 and the output is decoded from UTF-8.
+ *
+ * @throws TypeError when the input is neither a string nor a Uint8Array.
+ */
+export function translate(text: string): string;
+export function translate(bytes: Uint8Array): Uint8Array;
+
+export interface BytesOutput {
+  /** Each chunk of output is a Uint8Array of its own (the default). */
+  output?: 'bytes';
+}
+
+export interface StringOutput {
+  /** Each chunk of output is decoded from UTF-8 into a string. */
+  output: 'string';
+}
+
+/**
+ * The filter as a stream, for input of any size in chunks of any size.
+ * The output comes out through `onOutput` as soon as the lines it belongs
+ * to are complete, and it does not depend on how the input is cut into
+ * chunks. Memory is fixed when the translator is made.
+ */
+export class Translator {
+  constructor(onOutput: (chunk: Uint8Array) => void, options?: BytesOutput);
+  constructor(onOutput: (chunk: string) => void, options: StringOutput);
+  /**
+   * Takes a chunk of input: bytes, or a string taken as UTF-8. If
+   * `onOutput` throws, so does `feed`, and the rest of the chunk is not
+   * taken.
+   * @throws TypeError when the chunk is neither a string nor a Uint8Array.
+   */
+  feed(chunk: string | Uint8Array): void;
+  /**
+   * Ends the input: a last line without a line feed is written with one.
+   * The translator is then ready for a new input.
+   */
+  finish(): void;
+  /** Gives the translator's memory back at once; it cannot be used after. */
+  close(): void;
+}
+
+export interface Rule {
+  /** 'start': the first character of a line or piece; 'anywhere': every match. */
+  readonly where: 'start' | 'anywhere';
+  /** The exact, case-sensitive text the rule matches; a space matches a space. */
+  readonly pattern: string;
+  /** What each match becomes. */
+  readonly replacement: string;
+}
+
+/** The rules in the order they are applied; each sees what the ones before it left. */
+export const rules: readonly Rule[];
+
+/** Which engine runs: the one built for WebAssembly SIMD128, or the portable one. */
+export const kernel: 'simd128' | 'portable';
+
+/** The size of the engine's WebAssembly memory, in bytes. */
+export function engineMemoryBytes(): number;

@@ -1,0 +1,32 @@
+#!/bin/sh
+# Packs the npm package, installs the tarball into an empty project with
+# nothing else in it, and there runs the package's tests and type-checks a
+# consumer against its declarations, both on what was installed.
+# Usage: package_test.sh PACKAGE-DIR WORK-DIR TESTS-DIR TEST-MODULES-DIR
+set -eu
+package=$1
+work=$2
+tests=$3
+tsc="$4/node_modules/typescript/bin/tsc"
+
+rm -rf "$work"
+mkdir -p "$work/project"
+tarball=$(cd "$work" && npm pack --silent "$package")
+echo "packed $tarball:"
+tar -tzf "$work/$tarball" | sort
+
+cd "$work/project"
+printf '{ "name": "consumer", "private": true, "type": "module" }\n' > package.json
+npm install --offline --no-audit --no-fund "../$tarball"
+
+# The package brings nothing with it.
+installed=$(ls node_modules)
+if [ "$installed" != wendle ]; then
+  echo "node_modules holds more than wendle: $installed" >&2
+  exit 1
+fi
+
+cp "$tests/package.test.mjs" "$tests/types_consumer.ts" .
+node --test package.test.mjs
+"$tsc" --strict --noEmit --module nodenext --moduleResolution nodenext --target es2022 types_consumer.ts
+echo "types_consumer.ts type-checks against the installed declarations"
