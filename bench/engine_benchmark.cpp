@@ -1,9 +1,13 @@
 // The engine alone on English prose: each kernel's block rewrite, and the
 // streaming translator on top of the chosen one, in bytes per second; on
 // the corpus as it is, with short lines, and as paragraphs of UTF-8 text a
-// line each, where long lines are cut into pieces.
+// line each, where long lines are cut into pieces. Then the dense worst
+// cases, where every position is a candidate, at sizes sixteen and 256
+// times apart: the same bytes per second at each size shows that nothing
+// grows faster than the input.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -75,6 +79,43 @@ void block_kernel(benchmark::State& state, const wendle::detail::kernel_entry& k
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// `unit` repeated to `size` bytes, with no line feed: every piece is cut at
+// its longest, and every position starts or continues a match.
+std::string repeated(std::string_view unit, std::size_t size) {
+  std::string text;
+  text.reserve(size + unit.size());
+  while (text.size() < size) {
+    text += unit;
+  }
+  text.resize(size);
+  return text;
+}
+
+void dense_block(benchmark::State& state, const wendle::detail::kernel_entry& kernel, std::string_view unit) {
+  const auto size = static_cast<std::size_t>(state.range(0));
+  std::vector<char> from(size + wendle::detail::block_overrun);
+  const std::string text = repeated(unit, size);
+  std::copy(text.begin(), text.end(), from.begin());
+  std::vector<char> to(wendle::detail::block_output_room(size));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(kernel.block(from.data(), size, to.data()));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+
+void dense_translator(benchmark::State& state, std::string_view unit) {
+  const std::string text = repeated(unit, static_cast<std::size_t>(state.range(0)));
+  std::size_t written = 0;
+  wendle::translator filter([&written](std::string_view out) { written += out.size(); });
+  for (auto _ : state) {
+    filter.feed(text);
+    filter.finish();
+  }
+  benchmark::DoNotOptimize(written);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 void translator(benchmark::State& state, const std::string& text) {
   std::size_t written = 0;
   wendle::translator filter([&written](std::string_view out) { written += out.size(); });
@@ -97,6 +138,20 @@ const int registered = [] {
                                    std::cref(*text));
     }
     benchmark::RegisterBenchmark(("translator" + suffix).c_str(), translator, std::cref(*text));
+  }
+  const std::array<std::pair<std::string_view, std::string_view>, 2> dense_units = {{{"th", "th"}, {"the", " the "}}};
+  for (const auto& [label, unit] : dense_units) {
+    for (const wendle::detail::kernel_entry& kernel : wendle::detail::available_kernels()) {
+      benchmark::RegisterBenchmark(("dense_block/" + std::string(label) + "/" + std::string(kernel.name)).c_str(),
+                                   dense_block, kernel, unit)
+          ->Arg(1 << 16)
+          ->Arg(1 << 20)
+          ->Arg(1 << 24);
+    }
+    benchmark::RegisterBenchmark(("dense_translator/" + std::string(label)).c_str(), dense_translator, unit)
+        ->Arg(1 << 16)
+        ->Arg(1 << 20)
+        ->Arg(1 << 24);
   }
   return 0;
 }();

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "fused_rule.hpp"
+#include "pass_rules.hpp"
 
 namespace wendle::detail {
 
@@ -27,7 +27,7 @@ struct start_group {
   std::string_view thirds;  // empty: any byte, for rules two bytes long
 };
 
-inline constexpr std::array<start_group, 8> start_groups = {{
+inline constexpr auto start_groups = std::to_array<start_group>({
     {"Tt", "h", ""},
     {" ", "hH", ""},
     {" ", "mM", "yY"},
@@ -36,7 +36,8 @@ inline constexpr std::array<start_group, 8> start_groups = {{
     {"oO", "uU", ""},
     {"l", "a", "d"},
     {"\n", "H", ""},
-}};
+});
+static_assert(start_groups.size() <= 8, "at most 8 start groups: a byte's class has one bit for each");
 
 using nibble_table = std::array<std::uint8_t, 16>;
 
@@ -91,6 +92,7 @@ constexpr bool scan_finds(const pass_rule& rule) {
   }
   return true;
 }
-static_assert(std::ranges::all_of(pass_rules, scan_finds));
+static_assert(std::ranges::all_of(pass_rules, scan_finds),
+              "every pass rule's first bytes are in one start group: add them to one");
 
 }  // namespace wendle::detail

@@ -14,9 +14,9 @@
 #include <string_view>
 
 #include "candidate_starts.hpp"
-#include "fused_rule.hpp"
 #include "kernel.hpp"
 #include "piece_end.hpp"
+#include "slot_layout.hpp"
 #include "wendle/wendle.hpp"
 
 #if defined(__GNUC__)
@@ -74,7 +74,8 @@ WENDLE_ALWAYS_INLINE void move_down(char* to, const char* from, std::size_t coun
 // reading and writing up to 63 bytes past the end: the same few moves for
 // the short runs between edits, whatever their length.
 inline constexpr std::size_t copy_overrun = block_overrun;
-static_assert(copy_overrun >= std::tuple_size_v<decltype(pass_rule::replacement)>);
+static_assert(copy_overrun >= std::tuple_size_v<decltype(pass_rule::replacement)>,
+              "a replacement is written whole within the 64 bytes a copy may overrun");
 
 WENDLE_ALWAYS_INLINE void copy_over(char* to, const char* from, std::size_t count) {
   copy_block<copy_overrun>(to, from);
@@ -279,9 +280,11 @@ class rewrite_pass {
   // before a UTF-8 character the limit would split. No pattern holds such
   // a character's bytes, so what the pass did up to the limit stands
   // either way.
-  static_assert(std::ranges::none_of(pass_rules, [](const pass_rule& rule) {
-    return (rule.pattern_bits & 0x8080808080808080U) != 0;
-  }));
+  static_assert(std::ranges::none_of(pass_rules,
+                                     [](const pass_rule& rule) {
+                                       return (rule.pattern_bits & 0x8080808080808080U) != 0;
+                                     }),
+                "no pattern holds a byte of 80 or above, which a UTF-8 character is made of");
   WENDLE_ALWAYS_INLINE void cut(std::size_t limit) {
     const std::size_t at = cut_position(from_, limit, length_);
     copy_up_to(at);

@@ -46,7 +46,7 @@ constexpr rewrite_rule delete_only(std::string_view pattern, std::size_t deletio
 inline constexpr char leading_h = 'H';
 inline constexpr char leading_h_replacement = '\'';
 
-inline constexpr std::array<rewrite_rule, 16> pattern_rules = {{
+inline constexpr auto pattern_rules = std::to_array<rewrite_rule>({
     store_then_delete("The ", {0, 'V'}, 1),     //  1  The   -> Ve
     store_then_delete("This ", {0, 'V'}, 1),    //  2  This  -> Vis
     store_then_delete("Th", {0, 'F'}, 1),       //  3  Th    -> F
@@ -63,6 +63,6 @@ inline constexpr std::array<rewrite_rule, 16> pattern_rules = {{
     store("lady", {1, 'i'}),                    // 14  lady  -> lidy
     store(" h", {1, '\''}),                     // 15  h     -> '
     store(" H", {1, '\''}),                     // 16  H     -> '
-}};
+});
 
 }  // namespace wendle::detail
