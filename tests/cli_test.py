@@ -43,24 +43,6 @@ def run_shell(script, data=b""):
     return subprocess.run(["sh", "-c", script, WENDLE], input=data, capture_output=True, timeout=60)
 
 
-# read(2)'s number in /proc/<pid>/syscall.
-READ_SYSCALL = {"x86_64": 0, "aarch64": 63}.get(platform.machine())
-
-
-def wait_until_reading_standard_input(pid):
-    """Returns once the process sleeps in a read of descriptor 0."""
-    if READ_SYSCALL is None:
-        raise unittest.SkipTest(f"read's system call number on {platform.machine()} is not known here")
-    deadline = time.monotonic() + PATIENCE
-    while time.monotonic() < deadline:
-        with open(f"/proc/{pid}/syscall") as f:
-            fields = f.read().split()
-        if len(fields) > 1 and fields[0] == str(READ_SYSCALL) and int(fields[1], 16) == 0:
-            return
-        time.sleep(0.001)
-    raise AssertionError("the program never waited to read its standard input")
-
-
 def read_until(fd, wanted, seen=b""):
     """Reads from fd until `wanted` has arrived; returns all that was read."""
     deadline = time.monotonic() + PATIENCE
@@ -80,20 +62,41 @@ def with_io_faults(**faults):
     return dict(os.environ, LD_PRELOAD=os.environ["WENDLE_IO_FAULTS"], **faults)
 
 
-def wait_until_asleep(process):
-    """Waits until the process sleeps in a call that waits: it has done all
-    it can until something outside it changes."""
+# System call numbers, as /proc/<pid>/syscall gives them.
+SYSTEM_CALLS = {
+    "x86_64": {"read": 0, "poll": 7, "ppoll": 271},
+    "aarch64": {"read": 63, "ppoll": 73},
+}.get(platform.machine())
+
+
+def wait_until_blocked_in(process, calls, first_argument=None):
+    """Returns once the process sleeps in one of the system calls named
+    (with that first argument, if one is given): it has done all it can
+    until something outside it changes. A process merely asleep, as while
+    it starts, is not enough."""
+    if SYSTEM_CALLS is None:
+        raise unittest.SkipTest(f"system call numbers on {platform.machine()} are not known here")
+    numbers = {str(SYSTEM_CALLS[call]) for call in calls if call in SYSTEM_CALLS}
     deadline = time.monotonic() + PATIENCE
     while True:
         with open(f"/proc/{process.pid}/stat") as f:
             state = f.read().rsplit(")", 1)[1].split()[0]
-        if state == "S":
+        with open(f"/proc/{process.pid}/syscall") as f:
+            fields = f.read().split()
+        if (state == "S" and len(fields) > 1 and fields[0] in numbers
+                and (first_argument is None or int(fields[1], 16) == first_argument)):
             return
         if state in ("Z", "X"):
             raise AssertionError("the process ended instead of waiting")
         if time.monotonic() > deadline:
-            raise AssertionError(f"the process never waited (state {state})")
+            raise AssertionError(f"the process never waited in {', '.join(calls)} (state {state})")
         time.sleep(0.001)
+
+
+def wait_until_polling(process):
+    """Returns once the process waits in poll, the one way wendle waits for
+    a stream that is not ready."""
+    wait_until_blocked_in(process, ("poll", "ppoll"))
 
 
 class Streams(unittest.TestCase):
@@ -242,7 +245,7 @@ class Faults(unittest.TestCase):
         seen = read_until(process.stdout.fileno(), b"'ello fere\n")
         # Only a read already waiting when the other end goes gets EIO; one
         # begun after the hangup sees the end of the input.
-        wait_until_reading_standard_input(process.pid)
+        wait_until_blocked_in(process, ("read",), 0)
         os.close(controller)
         out, err = process.communicate(timeout=PATIENCE)
         self.assertEqual(seen + out, b"ve first\n'ello fere\n")
@@ -272,7 +275,7 @@ class Faults(unittest.TestCase):
                                        stderr=subprocess.DEVNULL, env=environment, preexec_fn=child_setup)
             if non_blocking:
                 # Nothing to read yet: wendle waits in poll.
-                wait_until_asleep(process)
+                wait_until_polling(process)
 
             def produce():
                 data = b"".join(lines)
@@ -450,7 +453,7 @@ class Memory(unittest.TestCase):
 
 class Waiting(unittest.TestCase):
     """Streams that make wendle wait: each test holds back until wendle is
-    asleep, so the wait happens however fast the machine is."""
+    waiting in poll, so the wait happens however fast the machine is."""
 
     def test_non_blocking_output_loses_nothing(self):
         read_end, write_end = os.pipe()
@@ -465,7 +468,7 @@ class Waiting(unittest.TestCase):
                                        stderr=subprocess.DEVNULL)
         os.close(write_end)
         # Its input is a file, so it can only be waiting for room in the full pipe.
-        wait_until_asleep(process)
+        wait_until_polling(process)
         with os.fdopen(read_end, "rb") as output:
             received = output.read()
         self.assertEqual(process.wait(timeout=PATIENCE), 0)
@@ -484,7 +487,7 @@ class Waiting(unittest.TestCase):
             for part, rewritten in ((b"the first\nthe sec", b"ve first\n"), (b"ond\n", b"ve second\n"),
                                     (b"Hello there\n" * 2000, b"'ello fere\n" * 2000)):
                 # All it was given is written and the pipe is empty: wendle waits for input.
-                wait_until_asleep(process)
+                wait_until_polling(process)
                 producer.write(part)
                 seen = read_until(process.stdout.fileno(), rewritten, seen)
         seen += process.stdout.read()

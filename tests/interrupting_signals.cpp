@@ -28,6 +28,7 @@ namespace {
 using read_function = ssize_t (*)(int, void*, std::size_t);
 using write_function = ssize_t (*)(int, const void*, std::size_t);
 using poll_function = int (*)(pollfd*, nfds_t, int);
+using checked_poll_function = int (*)(pollfd*, nfds_t, int, std::size_t);
 
 template <typename Function>
 Function real(const char* name) {
@@ -114,4 +115,12 @@ extern "C" ssize_t write(int fd, const void* data, std::size_t count) {
 extern "C" int poll(pollfd* entries, nfds_t count, int timeout) {
   static const auto real_poll = real<poll_function>("poll");
   return polls.make([&] { return real_poll(entries, count, timeout); });
+}
+
+// A build with _FORTIFY_SOURCE may call poll through the C library's
+// checked entry point instead.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): the C library's own name
+extern "C" int __poll_chk(pollfd* entries, nfds_t count, int timeout, std::size_t entries_size) {
+  static const auto real_poll = real<checked_poll_function>("__poll_chk");
+  return polls.make([&] { return real_poll(entries, count, timeout, entries_size); });
 }
