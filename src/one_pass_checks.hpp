@@ -235,7 +235,7 @@ constexpr check_finding check_new_occurrences(const std::array<std::string_view,
     for_each_new_occurrence(text, [&](const new_occurrence& found) {
       const short_text cover = composed_with(found.original.view(), found.edited.view(),
                                              pattern_rules[found.later_rule - 1].pattern, found.offset);
-      if (finding.sound && std::ranges::find(composed, cover.view()) == composed.end()) {
+      if (finding.sound && std::find(composed.begin(), composed.end(), cover.view()) == composed.end()) {
         finding = fault(found.edit_rule, found.original, found.later_rule,
                         short_text(pattern_rules[found.later_rule - 1].pattern));
       }
