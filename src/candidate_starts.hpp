@@ -70,9 +70,12 @@ constexpr class_tables make_class_tables(std::string_view start_group::*place) {
   return tables;
 }
 
-inline constexpr class_tables first_class = make_class_tables(&start_group::firsts);
-inline constexpr class_tables second_class = make_class_tables(&start_group::seconds);
-inline constexpr class_tables third_class = make_class_tables(&start_group::thirds);
+// Tables the scans read at run time are each translation unit's own: in
+// position-independent code one shared between units is reached through
+// the global offset table, a load more each time.
+constexpr class_tables first_class = make_class_tables(&start_group::firsts);
+constexpr class_tables second_class = make_class_tables(&start_group::seconds);
+constexpr class_tables third_class = make_class_tables(&start_group::thirds);
 
 constexpr bool is_candidate(unsigned char first, unsigned char second, unsigned char third) {
   return (first_class.of(first) & second_class.of(second) & third_class.of(third)) != 0;

@@ -49,8 +49,12 @@ constexpr unsigned start_slot(unsigned char first, unsigned char second) {
   return start_slot(start_multiplier, first, second);
 }
 
+// The tables the pass reads at run time are each translation unit's own:
+// in position-independent code one shared between units is reached
+// through the global offset table, a load more on every look.
+
 // The pass rules sorted by slot, and in the pass's order within it.
-inline constexpr std::array<pass_rule, pass_rule_count> slot_ordered_rules = [] {
+constexpr std::array<pass_rule, pass_rule_count> slot_ordered_rules = [] {
   std::array<std::pair<unsigned, std::size_t>, pass_rule_count> keys{};
   for (std::size_t i = 0; i < pass_rule_count; ++i) {
     keys[i] = {start_slot(pass_rules[i].start[0], pass_rules[i].start[1]), i};
@@ -65,7 +69,7 @@ inline constexpr std::array<pass_rule, pass_rule_count> slot_ordered_rules = [] 
 
 // Where each slot's rules begin in slot_ordered_rules; they end where the
 // next slot's begin.
-inline constexpr std::array<std::uint8_t, (1U << start_slot_bits) + 1> slot_index = [] {
+constexpr std::array<std::uint8_t, (1U << start_slot_bits) + 1> slot_index = [] {
   std::array<std::uint8_t, (1U << start_slot_bits) + 1> index{};
   std::size_t rule = 0;
   for (unsigned slot = 0; slot < index.size(); ++slot) {
@@ -80,7 +84,7 @@ inline constexpr std::array<std::uint8_t, (1U << start_slot_bits) + 1> slot_inde
 
 // What a position that begins no rule gets: nothing consumed, nothing
 // written. The pass can treat it as it treats a match, without a branch.
-inline constexpr pass_rule no_rule{.pattern_bits = 0, .pattern_mask = 1};
+constexpr pass_rule no_rule{.pattern_bits = 0, .pattern_mask = 1};
 
 // Each slot's rules, at most four, in order, then no_rule; and their
 // patterns laid out for testing all four at once.
@@ -98,7 +102,7 @@ struct slot_rules {
   std::array<const pass_rule*, rules_per_slot + 1> rules{};
 };
 
-inline constexpr std::array<slot_rules, 1U << start_slot_bits> rules_by_slot = [] {
+constexpr std::array<slot_rules, 1U << start_slot_bits> rules_by_slot = [] {
   std::array<slot_rules, 1U << start_slot_bits> slots{};
   for (std::size_t slot = 0; slot < slots.size(); ++slot) {
     for (std::size_t i = 0; i < rules_per_slot; ++i) {
