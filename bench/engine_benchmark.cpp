@@ -104,8 +104,7 @@ void dense_block(benchmark::State& state, const wendle::detail::kernel_entry& ke
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
-void dense_translator(benchmark::State& state, std::string_view unit) {
-  const std::string text = repeated(unit, static_cast<std::size_t>(state.range(0)));
+void translator(benchmark::State& state, const std::string& text) {
   std::size_t written = 0;
   wendle::translator filter([&written](std::string_view out) { written += out.size(); });
   for (auto _ : state) {
@@ -116,15 +115,8 @@ void dense_translator(benchmark::State& state, std::string_view unit) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void translator(benchmark::State& state, const std::string& text) {
-  std::size_t written = 0;
-  wendle::translator filter([&written](std::string_view out) { written += out.size(); });
-  for (auto _ : state) {
-    filter.feed(text);
-    filter.finish();
-  }
-  benchmark::DoNotOptimize(written);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+void dense_translator(benchmark::State& state, std::string_view unit) {
+  translator(state, repeated(unit, static_cast<std::size_t>(state.range(0))));
 }
 
 const int registered = [] {

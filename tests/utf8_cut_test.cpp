@@ -16,16 +16,12 @@
 
 #include "kernel.hpp"
 #include "plain_wendle.hpp"
+#include "text_run.hpp"
 #include "wendle/wendle.hpp"
 
 namespace {
 
 using namespace std::string_literals;
-
-std::string run(std::size_t count, char c = 'a') {
-  std::string text(count, c);
-  return text;
-}
 
 struct cut_case {
   std::string name;
