@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "chunked_feed.hpp"
 #include "plain_wendle.hpp"
 #include "text_run.hpp"
 #include "wendle/wendle.hpp"
@@ -52,18 +53,6 @@ TEST(translate, cuts_pieces_and_ends_each_with_a_line_feed) {
     EXPECT_EQ(wendle::translate(c.input), c.output);
     EXPECT_EQ(plain::translate(c.input), c.output);
   }
-}
-
-std::string feed_in_chunks(std::string_view input, std::size_t chunk) {
-  std::string out;
-  wendle::translator filter([&out](std::string_view text) { out.append(text); });
-  while (!input.empty()) {
-    const std::size_t size = std::min(chunk, input.size());
-    filter.feed(input.substr(0, size));
-    input.remove_prefix(size);
-  }
-  filter.finish();
-  return out;
 }
 
 TEST(translator, output_does_not_depend_on_chunk_sizes) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kernel.hpp"
+#include "chunked_feed.hpp"
 #include "plain_wendle.hpp"
 #include "text_run.hpp"
 #include "wendle/wendle.hpp"
@@ -103,18 +104,6 @@ std::vector<cut_case> cut_cases() {
 }
 
 void PrintTo(const cut_case& c, std::ostream* os) { *os << c.name; }
-
-std::string feed_in_chunks(std::string_view input, std::size_t chunk) {
-  std::string out;
-  wendle::translator filter([&out](std::string_view text) { out.append(text); });
-  while (!input.empty()) {
-    const std::size_t size = std::min(chunk, input.size());
-    filter.feed(input.substr(0, size));
-    input.remove_prefix(size);
-  }
-  filter.finish();
-  return out;
-}
 
 class utf8_cuts : public testing::TestWithParam<cut_case> {};
 
