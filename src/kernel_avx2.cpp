@@ -1,5 +1,7 @@
-// The AVX2 kernel: 32 positions at a time, each byte's class looked up by
-// its two halves with byte shuffles.
+// The AVX2 kernels. The candidate pass: 32 positions at a time, each
+// byte's class looked up by its two halves with byte shuffles. And, for
+// input as read, the block pass in lanes (avx2_lanes.hpp); a line and
+// pieces in place take the candidate pass in both.
 #include <immintrin.h>
 
 #include <bit>
@@ -8,7 +10,9 @@
 #include "kernel.hpp"
 #include "rewrite_pass.hpp"
 
-#define WENDLE_AVX2 __attribute__((target("avx2")))
+#define WENDLE_AVX2 __attribute__((target("avx2,popcnt")))
+
+#include "avx2_lanes.hpp"
 
 namespace wendle::detail {
 namespace {
@@ -81,6 +85,11 @@ WENDLE_AVX2 std::size_t rewrite_pieces_avx2(char* text, std::size_t length) {
 
 WENDLE_AVX2 std::size_t rewrite_block_avx2(const char* from, std::size_t length, char* to) {
   return run_pass<avx2_scanner, pass_mode::block>(from, length, to);
+}
+
+// Flattened: the lanes run inside the pass's loop, not a call away.
+[[gnu::flatten]] WENDLE_AVX2 std::size_t rewrite_block_lanes_avx2(const char* from, std::size_t length, char* to) {
+  return run_lane_pass<avx2_lanes>(from, length, to);
 }
 
 }  // namespace wendle::detail

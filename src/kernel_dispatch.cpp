@@ -12,13 +12,13 @@ namespace {
 // run another one instead.
 constexpr bool names_a_kernel(std::string_view name) {
 #if defined(__x86_64__)
-  return name == "scalar" || name == "sse2" || name == "avx2";
+  return name == "scalar" || name == "sse2" || name == "avx2" || name == "avx2_lanes";
 #else
   return name == "scalar";
 #endif
 }
 static_assert(names_a_kernel(WENDLE_KERNEL),
-              "WENDLE_KERNEL names no kernel of this build: scalar, and on x86-64 sse2 or avx2");
+              "WENDLE_KERNEL names no kernel of this build: scalar, and on x86-64 sse2, avx2 or avx2_lanes");
 #endif
 
 constexpr kernel_entry scalar_entry{"scalar", rewrite_line_scalar, rewrite_pieces_scalar,
@@ -29,13 +29,25 @@ constexpr kernel_entry sse2_entry{"sse2", rewrite_line_sse2, rewrite_pieces_sse2
 #endif
 
 #if defined(__x86_64__)
+// Two AVX2 kernels, which differ in blocks, the input as read: the
+// candidate pass, and the lanes, which work out every position at once.
+// The lanes need all sixteen vector registers: built by clang they run
+// about a fifth faster than the candidate pass built by either compiler;
+// g++ 12 spills them to the stack, and they run slower than its candidate
+// pass. The faster of the two for the compiler that built this comes
+// last, to be chosen.
 constexpr kernel_entry avx2_entry{"avx2", rewrite_line_avx2, rewrite_pieces_avx2, rewrite_block_avx2};
+constexpr kernel_entry lanes_entry{"avx2_lanes", rewrite_line_avx2, rewrite_pieces_avx2, rewrite_block_lanes_avx2};
 
-const std::array<kernel_entry, 3> with_avx2 = {scalar_entry, sse2_entry, avx2_entry};
+#if defined(__clang__)
+const std::array<kernel_entry, 4> with_avx2 = {scalar_entry, sse2_entry, avx2_entry, lanes_entry};
+#else
+const std::array<kernel_entry, 4> with_avx2 = {scalar_entry, sse2_entry, lanes_entry, avx2_entry};
+#endif
 const std::array<kernel_entry, 2> without_avx2 = {scalar_entry, sse2_entry};
 
 std::span<const kernel_entry> detect() {
-  if (__builtin_cpu_supports("avx2")) {
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
     return with_avx2;
   }
   return without_avx2;

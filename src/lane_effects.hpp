@@ -1,0 +1,413 @@
+// The pass rules as what they do to each byte: a form in which every
+// output byte is worked out from a fixed window of input bytes around it,
+// all positions at once, with no decision made one match at a time.
+//
+// A pass rule taken at a position consumes `step` bytes and writes its
+// replacement. Aligned with what it consumes, the replacement keeps some
+// bytes, changes some (by an exclusive or, so a constant per byte), and
+// drops the rest. Whether a rule is taken depends only on bytes near it:
+// it matches, no rule before it in its slot matches there, and no rule
+// taken a little before it consumed its first byte. Everything here is
+// worked out at compile time from pass_rules, so a rule still changes in
+// one place.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "pass_rules.hpp"
+
+namespace wendle::detail {
+
+constexpr unsigned char pattern_byte(const pass_rule& rule, std::size_t at) {
+  const std::size_t shift = std::endian::native == std::endian::little ? 8 * at : 8 * (7 - at);
+  return static_cast<unsigned char>(rule.pattern_bits >> shift);
+}
+
+// What a taken rule does to the byte `offset` after where it starts.
+struct lane_effect {
+  std::uint8_t offset = 0;
+  bool drops = false;
+  std::uint8_t change = 0;  // exclusive-ored into the byte when it stays
+};
+
+struct rule_effects {
+  std::array<lane_effect, 8> effects{};
+  std::size_t count = 0;
+};
+
+// Of the ways to line the replacement up with what the rule consumes,
+// dropping step - replacement_length bytes, the one that changes fewest
+// of the rest; any gives the same text, this one the fewest effects.
+constexpr rule_effects effects_of(const pass_rule& rule) {
+  const std::size_t step = rule.step;
+  const std::size_t kept = rule.replacement_length;
+  unsigned best_drops = 0;
+  std::size_t best_changes = step + 1;
+  for (unsigned drops = 0; drops < (1U << step); ++drops) {
+    if (static_cast<std::size_t>(std::popcount(drops)) != step - kept) {
+      continue;
+    }
+    std::size_t changes = 0;
+    for (std::size_t at = 0, out = 0; at < step; ++at) {
+      if ((drops >> at & 1U) == 0) {
+        changes += pattern_byte(rule, at) != static_cast<unsigned char>(rule.replacement[out++]) ? 1 : 0;
+      }
+    }
+    if (changes < best_changes || (changes == best_changes && drops > best_drops)) {
+      best_changes = changes;
+      best_drops = drops;
+    }
+  }
+  rule_effects result;
+  for (std::size_t at = 0, out = 0; at < step; ++at) {
+    lane_effect effect{.offset = static_cast<std::uint8_t>(at)};
+    if ((best_drops >> at & 1U) != 0) {
+      effect.drops = true;
+    } else {
+      effect.change = pattern_byte(rule, at) ^ static_cast<unsigned char>(rule.replacement[out++]);
+    }
+    if (effect.drops || effect.change != 0) {
+      result.effects.at(result.count++) = effect;
+    }
+  }
+  return result;
+}
+
+inline constexpr std::array<rule_effects, pass_rule_count> lane_effects = [] {
+  std::array<rule_effects, pass_rule_count> all{};
+  for (std::size_t i = 0; i < pass_rule_count; ++i) {
+    all[i] = effects_of(pass_rules[i]);
+  }
+  return all;
+}();
+
+// Whether `first` at some position and `second` `distance` bytes later
+// can both match: where they overlap, they ask for the same bytes.
+constexpr bool can_both_match(const pass_rule& first, const pass_rule& second, std::size_t distance) {
+  for (std::size_t at = distance; at < first.length && at - distance < second.length; ++at) {
+    if (pattern_byte(first, at) != pattern_byte(second, at - distance)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A set of pass rules, one bit for each, by its place in pass_rules.
+using rule_set = std::uint32_t;
+static_assert(pass_rule_count <= 32, "a rule_set has a bit for each pass rule");
+
+constexpr rule_set rule_bit(std::size_t rule) { return rule_set{1} << rule; }
+
+// The rules that start with the same two bytes as `rule`: at a position
+// the pass takes the first of them that matches, in pass_rules' order.
+constexpr rule_set slot_of(std::size_t rule) {
+  rule_set slot = 0;
+  for (std::size_t other = 0; other < pass_rule_count; ++other) {
+    if (pass_rules[other].start[0] == pass_rules[rule].start[0] &&
+        pass_rules[other].start[1] == pass_rules[rule].start[1]) {
+      slot |= rule_bit(other);
+    }
+  }
+  return slot;
+}
+
+inline constexpr std::array<rule_set, pass_rule_count> slots = [] {
+  std::array<rule_set, pass_rule_count> all{};
+  for (std::size_t rule = 0; rule < pass_rule_count; ++rule) {
+    all[rule] = slot_of(rule);
+  }
+  return all;
+}();
+
+constexpr std::size_t first_of(rule_set rules) { return static_cast<std::size_t>(std::countr_zero(rules)); }
+
+// The rule of a slot whose pattern begins every other's, if there is one:
+// where any of the slot matches, it does.
+constexpr std::size_t no_rule_index = pass_rule_count;
+
+constexpr std::size_t shared_start(rule_set slot) {
+  for (std::size_t rule = 0; rule < pass_rule_count; ++rule) {
+    if ((slot & rule_bit(rule)) == 0) {
+      continue;
+    }
+    bool begins_all = true;
+    for (std::size_t other = 0; other < pass_rule_count; ++other) {
+      if ((slot & rule_bit(other)) != 0 &&
+          (pass_rules[other].length < pass_rules[rule].length || !can_both_match(pass_rules[rule], pass_rules[other], 0))) {
+        begins_all = false;
+      }
+    }
+    if (begins_all) {
+      return rule;
+    }
+  }
+  return no_rule_index;
+}
+
+// The rules of one slot that, taken `distance` bytes before a position,
+// consume it, and could be taken there while a rule of `slot` matches
+// at the position: no rule of the slot is taken where one of them is.
+struct blocker_group {
+  rule_set rules = 0;
+  std::size_t distance = 0;
+};
+
+struct slot_blockers {
+  std::array<blocker_group, pass_rule_count * 8> groups{};
+  std::size_t count = 0;
+};
+
+// The rules of `other_slot` that, taken `distance` bytes before a rule of
+// `slot` that matches, consume its start.
+constexpr rule_set consuming(rule_set other_slot, rule_set slot, std::size_t distance) {
+  rule_set group = 0;
+  for (std::size_t member = 0; member < pass_rule_count; ++member) {
+    if ((other_slot & rule_bit(member)) == 0 || pass_rules[member].step <= distance) {
+      continue;
+    }
+    for (std::size_t rule = 0; rule < pass_rule_count; ++rule) {
+      if ((slot & rule_bit(rule)) != 0 && can_both_match(pass_rules[member], pass_rules[rule], distance)) {
+        group |= rule_bit(member);
+      }
+    }
+  }
+  return group;
+}
+
+constexpr slot_blockers blockers_of_slot(rule_set slot) {
+  slot_blockers result;
+  std::size_t longest_step = 0;
+  for (const pass_rule& rule : pass_rules) {
+    longest_step = std::max<std::size_t>(longest_step, rule.step);
+  }
+  for (std::size_t distance = 1; distance < longest_step; ++distance) {
+    rule_set done = 0;
+    for (std::size_t before = 0; before < pass_rule_count; ++before) {
+      if ((done & rule_bit(before)) == 0) {
+        done |= slots[before];
+        if (const rule_set group = consuming(slots[before], slot, distance); group != 0) {
+          result.groups.at(result.count++) = {group, distance};
+        }
+      }
+    }
+  }
+  return result;
+}
+
+// Each rule's slot's blockers, worked out once.
+inline constexpr std::array<slot_blockers, pass_rule_count> blockers_by_rule = [] {
+  std::array<slot_blockers, pass_rule_count> all{};
+  for (std::size_t rule = 0; rule < pass_rule_count; ++rule) {
+    all[rule] = blockers_of_slot(slots[rule]);
+  }
+  return all;
+}();
+
+template <rule_set slot>
+inline constexpr const slot_blockers& blockers_of = blockers_by_rule[first_of(slot)];
+
+// A rule that consumes the start of another is never kept from being
+// taken by a third consuming its own start; so the chain of which rule
+// keeps which from being taken is one link long.
+constexpr bool chains_are_short() {
+  for (std::size_t rule = 0; rule < pass_rule_count; ++rule) {
+    const slot_blockers& blockers = blockers_by_rule[rule];
+    for (std::size_t i = 0; i < blockers.count; ++i) {
+      if (blockers_by_rule[first_of(blockers.groups[i].rules)].count != 0) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(chains_are_short(),
+              "a rule that consumes the start of another may itself be consumed: the lanes would need a longer chain");
+
+// The rules, each within one slot, whose effect at one offset is the
+// same: the lanes find where any of them is taken at once. `ignored` marks
+// the slot's blocker groups (by index in blockers_of_slot) left out:
+// those whose rules, taken, have the same effect on the same byte, so
+// that it does not matter which of the two the pass takes.
+struct effect_group {
+  lane_effect effect;
+  rule_set rules = 0;
+  std::uint32_t ignored = 0;
+};
+
+struct effect_groups_list {
+  std::array<effect_group, pass_rule_count * 8> groups{};
+  std::size_t count = 0;
+};
+
+constexpr bool same_effect(const lane_effect& a, const lane_effect& b) {
+  return a.offset == b.offset && a.drops == b.drops && a.change == b.change;
+}
+
+constexpr bool has_effect(std::size_t rule, const lane_effect& effect) {
+  for (std::size_t i = 0; i < lane_effects[rule].count; ++i) {
+    if (same_effect(lane_effects[rule].effects[i], effect)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Effects left out because another group always has them too: a rule's,
+// where whenever it is taken a rule it holds, `distance` bytes on, is seen
+// as taken by a group that ignores it, with the same effect on the byte.
+using dropped_effects = std::array<std::array<bool, 8>, pass_rule_count>;
+
+// Puts a rule's effect in the group of its slot with the same effect, or
+// in a group of its own.
+constexpr void add_to_groups(effect_groups_list& list, std::size_t rule, const lane_effect& effect) {
+  for (std::size_t g = 0; g < list.count; ++g) {
+    effect_group& group = list.groups[g];
+    if (same_effect(group.effect, effect) && (slot_of(first_of(group.rules)) & rule_bit(rule)) != 0) {
+      group.rules |= rule_bit(rule);
+      return;
+    }
+  }
+  list.groups.at(list.count++) = {effect, rule_bit(rule), 0};
+}
+
+// The blocker groups of a group's slot whose every rule, taken, has the
+// group's effect on the same byte.
+constexpr std::uint32_t same_effect_blockers(const effect_group& group) {
+  std::uint32_t ignored = 0;
+  const slot_blockers& blockers = blockers_by_rule[first_of(group.rules)];
+  for (std::size_t b = 0; b < blockers.count; ++b) {
+    lane_effect there = group.effect;
+    there.offset = static_cast<std::uint8_t>(there.offset + blockers.groups[b].distance);
+    bool all_same = true;
+    for (std::size_t rule = 0; rule < pass_rule_count; ++rule) {
+      all_same = all_same && ((blockers.groups[b].rules & rule_bit(rule)) == 0 || has_effect(rule, there));
+    }
+    if (all_same) {
+      ignored |= std::uint32_t{1} << b;
+    }
+  }
+  return ignored;
+}
+
+constexpr effect_groups_list group_effects(const dropped_effects& dropped) {
+  effect_groups_list list;
+  for (std::size_t rule = 0; rule < pass_rule_count; ++rule) {
+    for (std::size_t i = 0; i < lane_effects[rule].count; ++i) {
+      if (const lane_effect effect = lane_effects[rule].effects[i]; !dropped[rule][effect.offset]) {
+        add_to_groups(list, rule, effect);
+      }
+    }
+  }
+  for (std::size_t g = 0; g < list.count; ++g) {
+    list.groups[g].ignored = same_effect_blockers(list.groups[g]);
+  }
+  return list;
+}
+
+// Whether `outer` holds all of `inner`, `shift` bytes in.
+constexpr bool holds_at(const pass_rule& outer, const pass_rule& inner, std::size_t shift) {
+  return shift + inner.length <= outer.length && can_both_match(outer, inner, shift);
+}
+
+// Whether the lanes see each of `rules` as taken wherever it matches and
+// no rule consumes its start: the whole slot, or rules that no earlier
+// rule of their slot can share a position with.
+constexpr bool taken_where_matched(rule_set rules) {
+  const rule_set slot = slot_of(first_of(rules));
+  if (rules == slot) {
+    return true;
+  }
+  for (std::size_t rule = 0; rule < pass_rule_count; ++rule) {
+    for (std::size_t earlier = 0; earlier < rule; ++earlier) {
+      if ((rules & rule_bit(rule)) != 0 && (slot & rule_bit(earlier)) != 0 &&
+          can_both_match(pass_rules[earlier], pass_rules[rule], 0)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+inline constexpr dropped_effects implied_effects = [] {
+  dropped_effects dropped{};
+  const effect_groups_list all = group_effects(dropped);
+  for (std::size_t g = 0; g < all.count; ++g) {
+    const effect_group& group = all.groups[g];
+    if (!taken_where_matched(group.rules)) {
+      continue;
+    }
+    const slot_blockers& blockers = blockers_by_rule[first_of(group.rules)];
+    for (std::size_t b = 0; b < blockers.count; ++b) {
+      if ((group.ignored >> b & 1U) == 0) {
+        continue;
+      }
+      // Taken, a blocker consumes the group's position, so no other rule
+      // there is taken and nothing else blocks the group; if it also holds
+      // one of the group's rules, the group's effect is its own.
+      const std::size_t distance = blockers.groups[b].distance;
+      for (std::size_t before = 0; before < pass_rule_count; ++before) {
+        if ((blockers.groups[b].rules & rule_bit(before)) == 0) {
+          continue;
+        }
+        bool holds = false;
+        for (std::size_t rule = 0; rule < pass_rule_count; ++rule) {
+          holds = holds || ((group.rules & rule_bit(rule)) != 0 && holds_at(pass_rules[before], pass_rules[rule], distance));
+        }
+        if (holds) {
+          dropped[before][group.effect.offset + distance] = true;
+        }
+      }
+    }
+  }
+  return dropped;
+}();
+
+inline constexpr effect_groups_list effect_groups = group_effects(implied_effects);
+
+// The changes the groups make, each value once: the lanes find where any
+// group makes it, then make it.
+struct change_values {
+  std::array<std::uint8_t, pass_rule_count * 8> values{};
+  std::size_t count = 0;
+};
+
+inline constexpr change_values lane_changes = [] {
+  change_values list;
+  for (std::size_t g = 0; g < effect_groups.count; ++g) {
+    const lane_effect effect = effect_groups.groups[g].effect;
+    const std::uint8_t* const begin = list.values.data();
+    const std::uint8_t* const end = begin + list.count;
+    if (!effect.drops && std::find(begin, end, effect.change) == end) {
+      list.values.at(list.count++) = effect.change;
+    }
+  }
+  return list;
+}();
+
+// How far before and after a position the bytes that decide its output lie.
+inline constexpr std::size_t lanes_behind = [] {
+  std::size_t most = 0;
+  for (std::size_t g = 0; g < effect_groups.count; ++g) {
+    const slot_blockers& blockers = blockers_by_rule[first_of(effect_groups.groups[g].rules)];
+    std::size_t reach = 0;
+    for (std::size_t i = 0; i < blockers.count; ++i) {
+      reach = std::max(reach, blockers.groups[i].distance);
+    }
+    most = std::max(most, effect_groups.groups[g].effect.offset + reach);
+  }
+  return most;
+}();
+
+inline constexpr std::size_t lanes_ahead = [] {
+  std::size_t most = 0;
+  for (const pass_rule& rule : pass_rules) {
+    most = std::max<std::size_t>(most, rule.length - 1U);
+  }
+  return most;
+}();
+
+}  // namespace wendle::detail

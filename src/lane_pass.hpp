@@ -1,0 +1,174 @@
+// The block pass in lanes: every position of a block of input worked out
+// at once from the window of bytes around it (lane_effects.hpp), the
+// dropped bytes squeezed out, and the blocks written one after another.
+// A kernel supplies `lanes`, which rewrites `width` positions; this file
+// deals with what a block cannot see for itself: the start of the input,
+// its end, and the cuts in long lines.
+//
+// A cut is a line feed the pass adds; so the text is rewritten as if that
+// line feed were in the input. Around a cut, and at either end, the
+// window is copied into a small buffer that holds what the lanes should
+// see: line feeds before the start, zeros past the end, and the added line
+// feed at the cut.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "lane_effects.hpp"
+#include "rewrite_pass.hpp"
+
+namespace wendle::detail {
+
+// How far before the limit a cut may fall, when it keeps a UTF-8 character whole.
+inline constexpr std::size_t cut_moves_back = max_piece_length - shortest_cut_piece;
+
+// `lanes` gives:
+//   width: how many positions a call rewrites;
+//   rewrite(at, to, dropped): rewrites the `width` positions from `at`,
+//     reading lanes_behind bytes before and lanes_ahead bytes past them,
+//     leaves out the positions whose bits are set in `dropped`, writes
+//     what is left at `to`, possibly with up to 16 bytes of overrun, and
+//     returns where it ends and a mask of the line feeds among the positions.
+template <typename lanes>
+class lane_pass {
+ public:
+  lane_pass(const char* from, std::size_t length, char* to) : from_(from), length_(length), out_(to), to_(to) {}
+
+  WENDLE_ALWAYS_INLINE std::size_t run() {
+    while (at_ < length_) {
+      if (at_ >= lanes_behind && at_ + width + lanes_ahead <= length_ &&
+          at_ + width + lanes_ahead + cut_moves_back <= limit_) {
+        const auto line_feeds = rewrite(from_ + at_, 0);
+        note_line_feeds(line_feeds, at_);
+        at_ += width;
+      } else {
+        edge_step();
+      }
+    }
+    if (length_ > 0 && from_[length_ - 1] != '\n') {
+      *out_++ = '\n';  // the last piece has no line feed of its own
+    }
+    return static_cast<std::size_t>(out_ - to_);
+  }
+
+ private:
+  static constexpr std::size_t width = lanes::width;
+  using mask = decltype(lanes::rewrite(nullptr, nullptr, 0).line_feeds);
+
+  WENDLE_ALWAYS_INLINE mask rewrite(const char* at, mask dropped) {
+    const auto result = lanes::rewrite(at, out_, dropped);
+    out_ = result.end;
+    return result.line_feeds;
+  }
+
+  // The line feed at the highest set bit of `line_feeds`, whose first
+  // position is `base`, ends a piece.
+  WENDLE_ALWAYS_INLINE void note_line_feeds(mask line_feeds, std::size_t base) {
+    if (line_feeds != 0) {
+      limit_ = base + width - static_cast<std::size_t>(std::countl_zero(line_feeds)) + max_piece_length;
+    }
+  }
+
+  // Where the current piece is cut, if it is cut before the end and no
+  // line feed ends it first; length_ when it is not.
+  // Only a cut the next block can see counts here; a later one waits.
+  [[nodiscard]] WENDLE_ALWAYS_INLINE std::size_t next_cut() const {
+    if (limit_ >= length_ || limit_ > at_ + width + lanes_ahead + cut_moves_back ||
+        std::memchr(from_ + at_, '\n', limit_ - at_) != nullptr) {
+      return length_;
+    }
+    return cut_position(from_, limit_, length_);
+  }
+
+  // Rewrites the positions from at_ through a copy of their window: one
+  // block, or, with a cut in reach, as many as take the lanes past it so
+  // that the blocks after look back at none of the text before it.
+  WENDLE_ALWAYS_INLINE void edge_step() {
+    const std::size_t at = at_;
+    const std::size_t cut = next_cut();
+    const bool cuts = cut < length_;
+    if (cuts && at >= lanes_behind && cut + cut_copy <= length_) {
+      cut_step(cut);
+      return;
+    }
+    const std::size_t positions =
+        cuts ? (cut - at + 1 + lanes_behind + width - 1) / width * width : width;
+    // Zeros for what lies past the end, which no pattern holds; line feeds
+    // for what lies before the start, where a piece has just ended.
+    std::array<char, window_room> window{};
+    const std::size_t before = std::min(at, lanes_behind);
+    std::fill_n(window.begin(), lanes_behind - before, '\n');
+    char* const start = window.data() + lanes_behind;
+    const std::size_t end = std::min(length_, at + positions + lanes_ahead - (cuts ? 1 : 0));
+    if (cuts) {
+      std::memcpy(start - before, from_ + at - before, cut - at + before);
+      start[cut - at] = '\n';
+      std::memcpy(start + (cut - at) + 1, from_ + cut, end - cut);
+    } else {
+      std::memcpy(start - before, from_ + at - before, end - at + before);
+    }
+    // Past the end the lanes read zeros, which no pattern holds.
+    const std::size_t present = length_ - at + (cuts ? 1 : 0);
+    for (std::size_t block = 0; block < positions; block += width) {
+      const mask past_end = present >= block + width ? 0
+                            : present <= block    ? ~mask{0}
+                                                  : static_cast<mask>(~mask{0} << (present - block));
+      const mask line_feeds = rewrite(start + block, past_end) & ~past_end;
+      if (line_feeds != 0) {
+        const std::size_t last = block + width - 1 - static_cast<std::size_t>(std::countl_zero(line_feeds));
+        const std::size_t real = at + last - (cuts && last >= cut - at ? 1 : 0);
+        limit_ = real + 1 + max_piece_length;
+      }
+    }
+    at_ += positions - (cuts ? 1 : 0);
+  }
+
+  // The common edge, a cut in a long line well inside the input: the same
+  // as edge_step, with copies of a fixed size, which cost a few moves.
+  static constexpr std::size_t cut_copy = 80;
+
+  WENDLE_ALWAYS_INLINE void cut_step(std::size_t cut) {
+    const std::size_t at = at_;
+    const std::size_t positions = (cut - at + 1 + lanes_behind + width - 1) / width * width;
+    std::array<char, lanes_behind + most_positions + cut_copy> window;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled below
+    copy_block<lanes_behind + most_positions>(window.data(), from_ + at - lanes_behind);
+    char* const start = window.data() + lanes_behind;
+    start[cut - at] = '\n';
+    copy_block<cut_copy>(start + (cut - at) + 1, from_ + cut);
+    static_assert(most_positions + lanes_ahead <= cut_copy, "the copy after the cut reaches past the last block's window");
+    for (std::size_t block = 0; block < positions; block += width) {
+      const mask line_feeds = rewrite(start + block, 0);
+      if (line_feeds != 0) {
+        const std::size_t last = block + width - 1 - static_cast<std::size_t>(std::countl_zero(line_feeds));
+        limit_ = at + last - (last >= cut - at ? 1 : 0) + 1 + max_piece_length;
+      }
+    }
+    at_ += positions - 1;
+  }
+
+  // The most positions an edge step rewrites: past a cut as far off as the
+  // next block can see.
+  static constexpr std::size_t most_positions =
+      (width + lanes_ahead + cut_moves_back + 1 + lanes_behind + width - 1) / width * width;
+  static constexpr std::size_t window_room = lanes_behind + most_positions + lanes_ahead;
+
+  const char* from_;
+  std::size_t length_;
+  char* out_;
+  char* to_;
+  std::size_t at_ = 0;
+  std::size_t limit_ = max_piece_length;  // where the current piece is cut unless a line feed comes first
+};
+
+template <typename lanes>
+// NOLINTNEXTLINE(readability-non-const-parameter): the pass writes through `to`
+WENDLE_ALWAYS_INLINE std::size_t run_lane_pass(const char* from, std::size_t length, char* to) {
+  return lane_pass<lanes>(from, length, to).run();
+}
+
+}  // namespace wendle::detail
