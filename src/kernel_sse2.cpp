@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "kernel.hpp"
 #include "rewrite_pass.hpp"
@@ -36,17 +37,26 @@ constexpr classed_bytes classify_all(const class_tables& tables) {
 }
 
 template <const class_tables& tables>
-WENDLE_ALWAYS_INLINE __m128i classify(__m128i bytes) {
-  static constexpr classed_bytes classed = classify_all(tables);
-  __m128i classes = _mm_set1_epi8(static_cast<char>(classed.others));
-  for (std::size_t i = 0; i < classed.count; ++i) {
-    const auto [byte, bits] = classed.bytes[i];
-    // A classed byte's bits replace the others' where it stands.
-    const __m128i equal = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(byte)));
-    classes = _mm_or_si128(_mm_andnot_si128(equal, classes),
-                           _mm_and_si128(equal, _mm_set1_epi8(static_cast<char>(bits))));
-  }
+inline constexpr classed_bytes classed = classify_all(tables);
+
+// A classed byte's bits replace the others' where it stands.
+WENDLE_ALWAYS_INLINE __m128i put_class(__m128i classes, __m128i bytes, unsigned char byte, std::uint8_t bits) {
+  const __m128i equal = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(byte)));
+  return _mm_or_si128(_mm_andnot_si128(equal, classes), _mm_and_si128(equal, _mm_set1_epi8(static_cast<char>(bits))));
+}
+
+// Spelled out byte by byte at compile time: as a loop, clang keeps the
+// bytes in memory and loads and spreads each again on every call.
+template <const class_tables& tables, std::size_t... i>
+WENDLE_ALWAYS_INLINE __m128i classify(__m128i bytes, std::index_sequence<i...> /*classed*/) {
+  __m128i classes = _mm_set1_epi8(static_cast<char>(classed<tables>.others));
+  ((classes = put_class(classes, bytes, classed<tables>.bytes[i].first, classed<tables>.bytes[i].second)), ...);
   return classes;
+}
+
+template <const class_tables& tables>
+WENDLE_ALWAYS_INLINE __m128i classify(__m128i bytes) {
+  return classify<tables>(bytes, std::make_index_sequence<classed<tables>.count>{});
 }
 
 struct sse2_scanner {
