@@ -61,10 +61,14 @@ std::optional<std::int64_t> left_to_read(int input, std::int64_t& origin) {
 // The C++ runtime reports a lack of memory by throwing, and a throw needs
 // memory of its own, which a heap with nothing left cannot give: so the
 // workers' memory is first asked of malloc, which just says no, and given
-// back at once.
+// back at once. A compiler may drop an allocation that is freed unused and
+// take it to have succeeded (clang does), so malloc is called through a
+// pointer it cannot see through.
 bool memory_for(std::size_t workers) {
-  // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory): see above
-  void* probe = std::malloc(workers * (sizeof(chunk_worker) + output_capacity));
+  // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-avoid-non-const-global-variables): see above
+  static void* (*const volatile allocate)(std::size_t) = std::malloc;
+  // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): see above
+  void* probe = allocate(workers * (sizeof(chunk_worker) + output_capacity));
   const bool given = probe != nullptr;
   // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory): see above
   std::free(probe);
