@@ -18,6 +18,7 @@
 #include "rewrite_pass.hpp"
 
 namespace wendle::detail {
+
 // The window: the 32 positions from `at`, with the bytes lanes_behind
 // before and lanes_ahead after them.
 using avx2_window = const char*;
@@ -203,6 +204,5 @@ struct avx2_lanes {
     return {to, line_feeds};
   }
 };
-
 
 }  // namespace wendle::detail

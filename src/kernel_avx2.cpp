@@ -87,8 +87,7 @@ WENDLE_AVX2 std::size_t rewrite_block_avx2(const char* from, std::size_t length,
   return run_pass<avx2_scanner, pass_mode::block>(from, length, to);
 }
 
-// Flattened: the lanes run inside the pass's loop, not a call away.
-[[gnu::flatten]] WENDLE_AVX2 std::size_t rewrite_block_lanes_avx2(const char* from, std::size_t length, char* to) {
+WENDLE_AVX2 std::size_t rewrite_block_lanes_avx2(const char* from, std::size_t length, char* to) {
   return run_lane_pass<avx2_lanes>(from, length, to);
 }
 
