@@ -77,13 +77,18 @@ constexpr rule_effects effects_of(const pass_rule& rule) {
   return result;
 }
 
-inline constexpr std::array<rule_effects, pass_rule_count> lane_effects = [] {
-  std::array<rule_effects, pass_rule_count> all{};
-  for (std::size_t i = 0; i < pass_rule_count; ++i) {
-    all[i] = effects_of(pass_rules[i]);
+// A table with an entry for each pass rule, by its place in pass_rules,
+// worked out once.
+template <typename function>
+constexpr auto for_each_pass_rule(function entry) {
+  std::array<decltype(entry(std::size_t{0})), pass_rule_count> all{};
+  for (std::size_t rule = 0; rule < pass_rule_count; ++rule) {
+    all[rule] = entry(rule);
   }
   return all;
-}();
+}
+
+inline constexpr auto lane_effects = for_each_pass_rule([](std::size_t rule) { return effects_of(pass_rules[rule]); });
 
 // Whether `first` at some position and `second` `distance` bytes later
 // can both match: where they overlap, they ask for the same bytes.
@@ -115,13 +120,7 @@ constexpr rule_set slot_of(std::size_t rule) {
   return slot;
 }
 
-inline constexpr std::array<rule_set, pass_rule_count> slots = [] {
-  std::array<rule_set, pass_rule_count> all{};
-  for (std::size_t rule = 0; rule < pass_rule_count; ++rule) {
-    all[rule] = slot_of(rule);
-  }
-  return all;
-}();
+inline constexpr auto slots = for_each_pass_rule(slot_of);
 
 constexpr std::size_t first_of(rule_set rules) { return static_cast<std::size_t>(std::countr_zero(rules)); }
 
@@ -199,13 +198,8 @@ constexpr slot_blockers blockers_of_slot(rule_set slot) {
 }
 
 // Each rule's slot's blockers, worked out once.
-inline constexpr std::array<slot_blockers, pass_rule_count> blockers_by_rule = [] {
-  std::array<slot_blockers, pass_rule_count> all{};
-  for (std::size_t rule = 0; rule < pass_rule_count; ++rule) {
-    all[rule] = blockers_of_slot(slots[rule]);
-  }
-  return all;
-}();
+inline constexpr auto blockers_by_rule =
+    for_each_pass_rule([](std::size_t rule) { return blockers_of_slot(slots[rule]); });
 
 template <rule_set slot>
 inline constexpr const slot_blockers& blockers_of = blockers_by_rule[first_of(slot)];
