@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "lane_effects.hpp"
+#define WENDLE_LANES WENDLE_AVX2
 #include "lane_pass.hpp"
 #include "rewrite_pass.hpp"
 
@@ -29,11 +30,24 @@ WENDLE_ALWAYS_INLINE WENDLE_AVX2 __m256i byte_is(avx2_window at) {
                            _mm256_set1_epi8(static_cast<char>(byte)));
 }
 
+// The folds below leave zeros in for what they leave out; or-ing them
+// in costs nothing, for the compiler drops them.
+template <typename... lanes>
+WENDLE_ALWAYS_INLINE WENDLE_AVX2 __m256i all_of(__m256i first, lanes... rest) {
+  ((first = _mm256_and_si256(first, rest)), ...);
+  return first;
+}
+
+template <typename... lanes>
+WENDLE_ALWAYS_INLINE WENDLE_AVX2 __m256i any_of(lanes... values) {
+  __m256i any = _mm256_setzero_si256();
+  ((any = _mm256_or_si256(any, values)), ...);
+  return any;
+}
+
 template <std::size_t rule, int at, std::size_t... i>
 WENDLE_ALWAYS_INLINE WENDLE_AVX2 __m256i matches(avx2_window window, std::index_sequence<i...> /*bytes*/) {
-  __m256i all = _mm256_set1_epi8(-1);
-  ((all = _mm256_and_si256(all, byte_is<at + static_cast<int>(i), pattern_byte(pass_rules[rule], i)>(window))), ...);
-  return all;
+  return all_of(byte_is<at + static_cast<int>(i), pattern_byte(pass_rules[rule], i)>(window)...);
 }
 
 template <std::size_t rule, int at>
@@ -44,9 +58,8 @@ WENDLE_ALWAYS_INLINE WENDLE_AVX2 __m256i matches(avx2_window window) {
 // Where some rule of `rules`, all of one slot, matches.
 template <rule_set rules, int at, std::size_t... rule>
 WENDLE_ALWAYS_INLINE WENDLE_AVX2 __m256i any_matches(avx2_window window, std::index_sequence<rule...> /*all*/) {
-  __m256i any = _mm256_setzero_si256();
-  ((any = (rules & rule_bit(rule)) != 0 ? _mm256_or_si256(any, matches<rule, at>(window)) : any), ...);
-  return any;
+  return any_of(
+      ((rules & rule_bit(rule)) != 0 ? matches<rule, at>(window) : _mm256_setzero_si256())...);
 }
 
 template <rule_set rules, int at>
@@ -67,14 +80,11 @@ WENDLE_ALWAYS_INLINE WENDLE_AVX2 __m256i taken(avx2_window window);
 // left out.
 template <rule_set slot, int at, std::uint32_t ignored, std::size_t... group>
 WENDLE_ALWAYS_INLINE WENDLE_AVX2 __m256i consumed(avx2_window window, std::index_sequence<group...> /*groups*/) {
-  __m256i any = _mm256_setzero_si256();
   constexpr const slot_blockers& blockers = blockers_of<slot>;
-  ((any = (ignored >> group & 1U) != 0
-              ? any
-              : _mm256_or_si256(any, taken<blockers.groups[group].rules,
-                                           at - static_cast<int>(blockers.groups[group].distance)>(window))),
-   ...);
-  return any;
+  return any_of(
+      ((ignored >> group & 1U) != 0
+           ? _mm256_setzero_si256()
+           : taken<blockers.groups[group].rules, at - static_cast<int>(blockers.groups[group].distance)>(window))...);
 }
 
 // Where a rule matches and no rule before it in its slot does.
@@ -82,23 +92,19 @@ template <std::size_t rule, int at, std::size_t... earlier>
 WENDLE_ALWAYS_INLINE WENDLE_AVX2 __m256i first_in_slot(avx2_window window,
                                                        std::index_sequence<earlier...> /*before*/) {
   constexpr rule_set slot = slot_of(rule);
-  __m256i found = matches<rule, at>(window);
-  ((found = (slot & rule_bit(earlier)) != 0 && can_both_match(pass_rules[earlier], pass_rules[rule], 0)
-                ? _mm256_andnot_si256(matches<earlier, at>(window), found)
-                : found),
-   ...);
-  return found;
+  const __m256i before = any_of(
+      ((slot & rule_bit(earlier)) != 0 && can_both_match(pass_rules[earlier], pass_rules[rule], 0)
+           ? matches<earlier, at>(window)
+           : _mm256_setzero_si256())...);
+  return _mm256_andnot_si256(before, matches<rule, at>(window));
 }
 
 template <rule_set rules, int at, std::size_t... rule>
 WENDLE_ALWAYS_INLINE WENDLE_AVX2 __m256i any_first_in_slot(avx2_window window,
                                                            std::index_sequence<rule...> /*all*/) {
-  __m256i any = _mm256_setzero_si256();
-  ((any = (rules & rule_bit(rule)) != 0
-              ? _mm256_or_si256(any, first_in_slot<rule, at>(window, std::make_index_sequence<rule>{}))
-              : any),
-   ...);
-  return any;
+  return any_of(((rules & rule_bit(rule)) != 0
+                                    ? first_in_slot<rule, at>(window, std::make_index_sequence<rule>{})
+                                    : _mm256_setzero_si256())...);
 }
 
 // Where the pass takes one of `rules`, all of one slot.
@@ -119,35 +125,44 @@ WENDLE_ALWAYS_INLINE WENDLE_AVX2 __m256i taken(avx2_window window) {
   return found;
 }
 
-// Where the groups that drop a byte (`drops`), or change it by `change`,
-// are taken.
-template <bool drops, std::uint8_t change, std::size_t... group>
-WENDLE_ALWAYS_INLINE WENDLE_AVX2 __m256i where_edited(avx2_window window, std::index_sequence<group...> /*groups*/) {
-  __m256i any = _mm256_setzero_si256();
-  ((any = effect_groups.groups[group].effect.drops == drops &&
-                  (drops || effect_groups.groups[group].effect.change == change)
-              ? _mm256_or_si256(any, taken<effect_groups.groups[group].rules,
-                                           -static_cast<int>(effect_groups.groups[group].effect.offset),
-                                           effect_groups.groups[group].ignored>(window))
-              : any),
-   ...);
-  return any;
+// Where one of the groups marked in `groups` is taken.
+template <std::uint64_t groups, std::size_t... group>
+WENDLE_ALWAYS_INLINE WENDLE_AVX2 __m256i where_taken(avx2_window window, std::index_sequence<group...> /*all*/) {
+  return any_of(((groups >> group & 1U) != 0
+                                    ? taken<effect_groups.groups[group].rules,
+                                            -static_cast<int>(effect_groups.groups[group].effect.offset),
+                                            effect_groups.groups[group].ignored>(window)
+                                    : _mm256_setzero_si256())...);
 }
+
+inline constexpr std::uint64_t dropping_groups = [] {
+  std::uint64_t groups = 0;
+  for (std::size_t g = 0; g < effect_groups.count; ++g) {
+    groups |= effect_groups.groups[g].effect.drops ? std::uint64_t{1} << g : 0;
+  }
+  return groups;
+}();
 
 struct lane_edits {
   __m256i change;
   __m256i drops;
 };
 
-// Each change is made once, where any group that makes it is taken.
-template <std::size_t... value>
-WENDLE_ALWAYS_INLINE WENDLE_AVX2 lane_edits edits_of(avx2_window window, std::index_sequence<value...> /*values*/) {
-  using groups = std::make_index_sequence<effect_groups.count>;
-  __m256i change = _mm256_setzero_si256();
-  ((change = _mm256_or_si256(change, _mm256_and_si256(where_edited<false, lane_changes.values[value]>(window, groups{}),
-                                                      _mm256_set1_epi8(static_cast<char>(lane_changes.values[value]))))),
-   ...);
-  return {change, where_edited<true, 0>(window, groups{})};
+template <std::size_t layer>
+WENDLE_ALWAYS_INLINE WENDLE_AVX2 __m256i layer_change(avx2_window window, __m256i text) {
+  constexpr const change_layer& changes = change_layers.layers[layer];
+  const __m256i table = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(changes.by_low_bits.data())));
+  return _mm256_and_si256(where_taken<changes.groups>(window, std::make_index_sequence<effect_groups.count>{}),
+                          _mm256_shuffle_epi8(table, text));
+}
+
+// Each layer's changes are looked up once, where any of its groups is taken.
+template <std::size_t... layer>
+WENDLE_ALWAYS_INLINE WENDLE_AVX2 lane_edits edits_of(avx2_window window, __m256i text,
+                                                     std::index_sequence<layer...> /*layers*/) {
+  return {any_of(layer_change<layer>(window, text)...),
+          where_taken<dropping_groups>(window, std::make_index_sequence<effect_groups.count>{})};
 }
 
 // For each set of dropped positions among eight, the shuffle that moves
@@ -187,21 +202,24 @@ WENDLE_ALWAYS_INLINE WENDLE_AVX2 char* squeeze(__m128i bytes, unsigned dropped, 
 struct avx2_lanes {
   static constexpr std::size_t width = 32;
 
-  struct result {
-    char* end;
+  struct block {
+    __m256i out;
+    std::uint32_t drops;
     std::uint32_t line_feeds;
   };
 
-  WENDLE_AVX2 static result rewrite(const char* at, char* to, std::uint32_t dropped) {
-    const lane_edits edits = edits_of(at, std::make_index_sequence<lane_changes.count>{});
+  WENDLE_ALWAYS_INLINE WENDLE_AVX2 static block work_out(const char* at, std::uint32_t dropped) {
     const __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    const __m256i out = _mm256_xor_si256(text, edits.change);
+    const lane_edits edits = edits_of(at, text, std::make_index_sequence<change_layers.count>{});
     const auto drops = static_cast<std::uint32_t>(_mm256_movemask_epi8(edits.drops)) | dropped;
     const auto line_feeds =
         static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(text, _mm256_set1_epi8('\n'))));
-    to = squeeze(_mm256_castsi256_si128(out), drops & 0xffffU, to);
-    to = squeeze(_mm256_extracti128_si256(out, 1), drops >> 16U, to);
-    return {to, line_feeds};
+    return {_mm256_xor_si256(text, edits.change), drops, line_feeds};
+  }
+
+  WENDLE_ALWAYS_INLINE WENDLE_AVX2 static char* write(const block& done, char* to) {
+    to = squeeze(_mm256_castsi256_si128(done.out), done.drops & 0xffffU, to);
+    return squeeze(_mm256_extracti128_si256(done.out, 1), done.drops >> 16U, to);
   }
 };
 

@@ -362,22 +362,63 @@ inline constexpr dropped_effects implied_effects = [] {
 
 inline constexpr effect_groups_list effect_groups = group_effects(implied_effects);
 
-// The changes the groups make, each value once: the lanes find where any
-// group makes it, then make it.
-struct change_values {
-  std::array<std::uint8_t, pass_rule_count * 8> values{};
+// The changes the groups make, in layers. The byte a group changes is
+// the one its rules' patterns hold there, so within a layer, where no two
+// such bytes with the same low four bits are changed differently, the
+// change is a function of those four bits: the lanes look it up with one
+// byte shuffle of the text and keep it where any of the layer's groups is
+// taken.
+struct change_layer {
+  std::array<std::uint8_t, 16> by_low_bits{};
+  std::array<bool, 16> used{};
+  std::uint64_t groups = 0;  // by index in effect_groups
+};
+
+struct change_layer_list {
+  std::array<change_layer, pass_rule_count * 8> layers{};
   std::size_t count = 0;
 };
 
-inline constexpr change_values lane_changes = [] {
-  change_values list;
-  for (std::size_t g = 0; g < effect_groups.count; ++g) {
-    const lane_effect effect = effect_groups.groups[g].effect;
-    const std::uint8_t* const begin = list.values.data();
-    const std::uint8_t* const end = begin + list.count;
-    if (!effect.drops && std::find(begin, end, effect.change) == end) {
-      list.values.at(list.count++) = effect.change;
+static_assert(effect_groups.count <= 64, "a change layer has a bit for each effect group");
+
+constexpr bool fits_layer(const change_layer& layer, const effect_group& group) {
+  for (std::size_t rule = 0; rule < pass_rule_count; ++rule) {
+    if ((group.rules & rule_bit(rule)) != 0) {
+      const unsigned low = pattern_byte(pass_rules[rule], group.effect.offset) & 0x0fU;
+      if (layer.used[low] && layer.by_low_bits[low] != group.effect.change) {
+        return false;
+      }
     }
+  }
+  return true;
+}
+
+constexpr void add_to_layer(change_layer& layer, const effect_group& group, std::size_t index) {
+  for (std::size_t rule = 0; rule < pass_rule_count; ++rule) {
+    if ((group.rules & rule_bit(rule)) != 0) {
+      const unsigned low = pattern_byte(pass_rules[rule], group.effect.offset) & 0x0fU;
+      layer.used[low] = true;
+      layer.by_low_bits[low] = group.effect.change;
+    }
+  }
+  layer.groups |= std::uint64_t{1} << index;
+}
+
+inline constexpr change_layer_list change_layers = [] {
+  change_layer_list list;
+  for (std::size_t g = 0; g < effect_groups.count; ++g) {
+    const effect_group& group = effect_groups.groups[g];
+    if (group.effect.drops) {
+      continue;
+    }
+    std::size_t layer = 0;
+    while (layer < list.count && !fits_layer(list.layers[layer], group)) {
+      ++layer;
+    }
+    if (layer == list.count) {
+      ++list.count;
+    }
+    add_to_layer(list.layers.at(layer), group, g);
   }
   return list;
 }();

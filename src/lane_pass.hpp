@@ -22,30 +22,36 @@
 #include "lane_effects.hpp"
 #include "rewrite_pass.hpp"
 
+// The kernel that includes this file names its instruction set in
+// WENDLE_LANES, so that its lanes are built into the pass and not called
+// once a block.
+#ifndef WENDLE_LANES
+#define WENDLE_LANES
+#endif
+
 namespace wendle::detail {
 
 // How far before the limit a cut may fall, when it keeps a UTF-8 character whole.
 inline constexpr std::size_t cut_moves_back = max_piece_length - shortest_cut_piece;
 
 // `lanes` gives:
-//   width: how many positions a call rewrites;
-//   rewrite(at, to, dropped): rewrites the `width` positions from `at`,
+//   width: how many positions a block holds;
+//   block: a block worked out, with `line_feeds`, a mask of the line
+//     feeds among its positions;
+//   work_out(at, dropped): works out the `width` positions from `at`,
 //     reading lanes_behind bytes before and lanes_ahead bytes past them,
-//     leaves out the positions whose bits are set in `dropped`, writes
-//     what is left at `to`, possibly with up to 16 bytes of overrun, and
-//     returns where it ends and a mask of the line feeds among the positions.
+//     and leaving out the positions whose bits are set in `dropped`;
+//   write(block, to): writes the block at `to`, possibly with up to 16
+//     bytes of overrun, and returns where it ends.
 template <typename lanes>
 class lane_pass {
  public:
   lane_pass(const char* from, std::size_t length, char* to) : from_(from), length_(length), out_(to), to_(to) {}
 
-  WENDLE_ALWAYS_INLINE std::size_t run() {
+  WENDLE_ALWAYS_INLINE WENDLE_LANES std::size_t run() {
     while (at_ < length_) {
-      if (at_ >= lanes_behind && at_ + width + lanes_ahead <= length_ &&
-          at_ + width + lanes_ahead + cut_moves_back <= limit_) {
-        const auto line_feeds = rewrite(from_ + at_, 0);
-        note_line_feeds(line_feeds, at_);
-        at_ += width;
+      if (in_the_clear()) {
+        run_blocks();
       } else {
         edge_step();
       }
@@ -58,17 +64,44 @@ class lane_pass {
 
  private:
   static constexpr std::size_t width = lanes::width;
-  using mask = decltype(lanes::rewrite(nullptr, nullptr, 0).line_feeds);
+  using block = typename lanes::block;
+  using mask = decltype(block::line_feeds);
 
-  WENDLE_ALWAYS_INLINE mask rewrite(const char* at, mask dropped) {
-    const auto result = lanes::rewrite(at, out_, dropped);
-    out_ = result.end;
+  // Whether the block at at_ can be read where it lies: its window is
+  // inside the input, and no cut falls within its reach.
+  [[nodiscard]] WENDLE_ALWAYS_INLINE WENDLE_LANES bool in_the_clear() const {
+    return at_ >= lanes_behind && at_ + width + lanes_ahead <= length_ &&
+           at_ + width + lanes_ahead + cut_moves_back <= limit_;
+  }
+
+  // A few blocks are worked out before any is written. Writing a block
+  // waits on all of its working out; with the writes held back, the
+  // processor works out the next blocks meanwhile.
+  static constexpr std::size_t blocks_ahead = 4;
+
+  WENDLE_ALWAYS_INLINE WENDLE_LANES void run_blocks() {
+    std::array<block, blocks_ahead> blocks;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled below
+    std::size_t count = 0;
+    do {
+      blocks[count] = lanes::work_out(from_ + at_, 0);
+      note_line_feeds(blocks[count].line_feeds, at_);
+      ++count;
+      at_ += width;
+    } while (count < blocks_ahead && in_the_clear());
+    for (std::size_t i = 0; i < count; ++i) {
+      out_ = lanes::write(blocks[i], out_);
+    }
+  }
+
+  WENDLE_ALWAYS_INLINE WENDLE_LANES mask rewrite(const char* at, mask dropped) {
+    const block result = lanes::work_out(at, dropped);
+    out_ = lanes::write(result, out_);
     return result.line_feeds;
   }
 
   // The line feed at the highest set bit of `line_feeds`, whose first
   // position is `base`, ends a piece.
-  WENDLE_ALWAYS_INLINE void note_line_feeds(mask line_feeds, std::size_t base) {
+  WENDLE_ALWAYS_INLINE WENDLE_LANES void note_line_feeds(mask line_feeds, std::size_t base) {
     if (line_feeds != 0) {
       limit_ = base + width - static_cast<std::size_t>(std::countl_zero(line_feeds)) + max_piece_length;
     }
@@ -77,7 +110,7 @@ class lane_pass {
   // Where the current piece is cut, if it is cut before the end and no
   // line feed ends it first; length_ when it is not.
   // Only a cut the next block can see counts here; a later one waits.
-  [[nodiscard]] WENDLE_ALWAYS_INLINE std::size_t next_cut() const {
+  [[nodiscard]] WENDLE_ALWAYS_INLINE WENDLE_LANES std::size_t next_cut() const {
     if (limit_ >= length_ || limit_ > at_ + width + lanes_ahead + cut_moves_back ||
         std::memchr(from_ + at_, '\n', limit_ - at_) != nullptr) {
       return length_;
@@ -88,7 +121,7 @@ class lane_pass {
   // Rewrites the positions from at_ through a copy of their window: one
   // block, or, with a cut in reach, as many as take the lanes past it so
   // that the blocks after look back at none of the text before it.
-  WENDLE_ALWAYS_INLINE void edge_step() {
+  WENDLE_ALWAYS_INLINE WENDLE_LANES void edge_step() {
     const std::size_t at = at_;
     const std::size_t cut = next_cut();
     const bool cuts = cut < length_;
@@ -132,7 +165,7 @@ class lane_pass {
   // as edge_step, with copies of a fixed size, which cost a few moves.
   static constexpr std::size_t cut_copy = 80;
 
-  WENDLE_ALWAYS_INLINE void cut_step(std::size_t cut) {
+  WENDLE_ALWAYS_INLINE WENDLE_LANES void cut_step(std::size_t cut) {
     const std::size_t at = at_;
     const std::size_t positions = (cut - at + 1 + lanes_behind + width - 1) / width * width;
     std::array<char, lanes_behind + most_positions + cut_copy> window;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled below
@@ -167,7 +200,7 @@ class lane_pass {
 
 template <typename lanes>
 // NOLINTNEXTLINE(readability-non-const-parameter): the pass writes through `to`
-WENDLE_ALWAYS_INLINE std::size_t run_lane_pass(const char* from, std::size_t length, char* to) {
+WENDLE_ALWAYS_INLINE WENDLE_LANES std::size_t run_lane_pass(const char* from, std::size_t length, char* to) {
   return lane_pass<lanes>(from, length, to).run();
 }
 
