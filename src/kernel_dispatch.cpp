@@ -31,19 +31,13 @@ constexpr kernel_entry sse2_entry{"sse2", rewrite_line_sse2, rewrite_pieces_sse2
 #if defined(__x86_64__)
 // Two AVX2 kernels, which differ in blocks, the input as read: the
 // candidate pass, and the lanes, which work out every position at once.
-// The lanes need all sixteen vector registers: built by clang they run
-// about a fifth faster than the candidate pass built by either compiler;
-// g++ 12 spills them to the stack, and they run slower than its candidate
-// pass. The faster of the two for the compiler that built this comes
-// last, to be chosen.
+// The lanes run faster on prose, about five times as fast on text dense
+// with matches, and come last, to be chosen; the candidate pass stays for
+// a fixed-kernel build and for comparison.
 constexpr kernel_entry avx2_entry{"avx2", rewrite_line_avx2, rewrite_pieces_avx2, rewrite_block_avx2};
 constexpr kernel_entry lanes_entry{"avx2_lanes", rewrite_line_avx2, rewrite_pieces_avx2, rewrite_block_lanes_avx2};
 
-#if defined(__clang__)
 const std::array<kernel_entry, 4> with_avx2 = {scalar_entry, sse2_entry, avx2_entry, lanes_entry};
-#else
-const std::array<kernel_entry, 4> with_avx2 = {scalar_entry, sse2_entry, lanes_entry, avx2_entry};
-#endif
 const std::array<kernel_entry, 2> without_avx2 = {scalar_entry, sse2_entry};
 
 std::span<const kernel_entry> detect() {
