@@ -166,7 +166,9 @@ WENDLE_ALWAYS_INLINE WENDLE_AVX2 lane_edits edits_of(avx2_window window, __m256i
 }
 
 // For each set of dropped positions among eight, the shuffle that moves
-// the rest together.
+// the rest together: for the first eight of sixteen bytes, and for the
+// second eight.
+template <unsigned first>
 constexpr std::array<std::uint64_t, 256> squeezes = [] {
   std::array<std::uint64_t, 256> table{};
   for (unsigned dropped = 0; dropped < 256; ++dropped) {
@@ -174,7 +176,7 @@ constexpr std::array<std::uint64_t, 256> squeezes = [] {
     unsigned kept = 0;
     for (unsigned at = 0; at < 8; ++at) {
       if ((dropped >> at & 1U) == 0) {
-        order |= std::uint64_t{at} << (8 * kept++);
+        order |= std::uint64_t{first + at} << (8 * kept++);
       }
     }
     for (; kept < 8; ++kept) {
@@ -189,9 +191,8 @@ constexpr std::array<std::uint64_t, 256> squeezes = [] {
 WENDLE_ALWAYS_INLINE WENDLE_AVX2 char* squeeze(__m128i bytes, unsigned dropped, char* to) {
   const unsigned low = dropped & 0xffU;
   const unsigned high = dropped >> 8U;
-  const __m128i order = _mm_add_epi8(
-      _mm_set_epi64x(static_cast<long long>(squeezes[high]), static_cast<long long>(squeezes[low])),
-      _mm_set_epi64x(0x0808080808080808LL, 0));
+  const __m128i order =
+      _mm_set_epi64x(static_cast<long long>(squeezes<8>[high]), static_cast<long long>(squeezes<0>[low]));
   const __m128i kept = _mm_shuffle_epi8(bytes, order);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(to), kept);
   to += 8 - _mm_popcnt_u32(low);
