@@ -67,14 +67,44 @@ void translator::finish() {
   write_complete_pieces(true);
 }
 
+namespace {
+
+// The last line feed in `text`, or npos. Looked for backwards a stretch at
+// a time, each stretch with memchr, which the C library makes fast: a
+// block that holds a long line, or text with no line feed at all, would
+// otherwise be read byte by byte every time the block fills. The first
+// stretches are short, since prose has a line feed near the end.
+std::size_t last_line_feed(std::string_view text) {
+  constexpr std::size_t first_stretch = 128;
+  constexpr std::size_t longest_stretch = 4096;
+  std::size_t end = text.size();
+  for (std::size_t stretch = first_stretch; end > 0; stretch = std::min(2 * stretch, longest_stretch)) {
+    const std::size_t begin = end > stretch ? end - stretch : 0;
+    const char* const stop = text.data() + end;
+    const char* last = nullptr;
+    for (const char* at = text.data() + begin;
+         (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(stop - at)))) != nullptr;
+         ++at) {
+      last = at;
+    }
+    if (last != nullptr) {
+      return static_cast<std::size_t>(last - text.data());
+    }
+    end = begin;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
 // The block always starts where a piece does. The whole pieces in it end
 // after its last line feed, or, when the line after that is already long,
 // at the last of its cuts that the input so far settles: a cut next to
 // the limit can depend on bytes that have yet to arrive.
 void translator::write_complete_pieces(bool input_ends) {
   const std::string_view held(block_.data(), used_);
-  const std::size_t last_line_feed = held.rfind('\n');
-  std::size_t complete = last_line_feed == std::string_view::npos ? 0 : last_line_feed + 1;
+  const std::size_t last = last_line_feed(held);
+  std::size_t complete = last == std::string_view::npos ? 0 : last + 1;
   while (used_ - complete >= max_piece_length) {
     const std::optional<std::size_t> piece = detail::piece_end(held.substr(complete), input_ends);
     if (!piece) {

@@ -83,6 +83,34 @@ TEST(translator, hands_out_complete_pieces_before_more_input_arrives) {
   EXPECT_EQ(out, "ve first\nve second\nve end\n");
 }
 
+// The translator looks for the last line feed it holds backwards, in
+// stretches that grow. Handed a line and then a long one in one piece, it
+// hands out the first line and the second's complete pieces at once,
+// however far back the line feed lies; and it finds the last of two line
+// feeds together.
+TEST(translator, finds_the_last_line_feed_however_far_back_it_lies) {
+  for (std::size_t distance = 0; distance < 9000; ++distance) {
+    std::string out;
+    wendle::translator filter([&out](std::string_view text) { out.append(text); });
+    filter.feed("the line\n" + run(distance));
+    std::string expected = "ve line\n";
+    for (std::size_t piece = 0; piece < distance / 198; ++piece) {
+      expected += run(198) + "\n";
+    }
+    ASSERT_EQ(out, expected) << "a line feed " << distance << " bytes from the end";
+  }
+  std::string out;
+  wendle::translator filter([&out](std::string_view text) { out.append(text); });
+  filter.feed(run(300) + "\n\n");
+  EXPECT_EQ(out, run(198) + "\n" + run(102) + "\n\n");
+}
+
+// Text with no line feed at all, over several blocks.
+TEST(translator, rewrites_text_with_no_line_feed) {
+  const std::string no_line_feed = " " + run(200000, 't') + " the";
+  EXPECT_EQ(feed_in_chunks(no_line_feed, 4096), plain::translate(no_line_feed));
+}
+
 // As the program reads: straight into the translator's space, taken as a
 // std::span, as much as fits each time, over several blocks and across
 // pieces cut in the middle of a long line.
