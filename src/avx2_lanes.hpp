@@ -1,7 +1,8 @@
 // The block pass in lanes, with AVX2: 32 positions at a time, each
 // rule's matches tested on bytes loaded at the offsets its pattern needs,
-// in every lane at once; the effects of the rules taken (lane_effects.hpp)
-// made by exclusive or; the dropped bytes squeezed out with a shuffle.
+// in every lane at once; the changes the rules taken make
+// (lane_effects.hpp) looked up a layer at a time and made by exclusive or;
+// the dropped bytes squeezed out with a shuffle.
 // Included by the AVX2 kernel alone, after WENDLE_AVX2 names its
 // instruction set.
 #pragma once
@@ -148,6 +149,9 @@ struct lane_edits {
   __m256i drops;
 };
 
+// The text's own bytes index the layer's table: a byte shuffle reads only
+// their low four bits, and gives zero for a byte with the high bit set,
+// where no group is taken anyway.
 template <std::size_t layer>
 WENDLE_ALWAYS_INLINE WENDLE_AVX2 __m256i layer_change(avx2_window window, __m256i text) {
   constexpr const change_layer& changes = change_layers.layers[layer];
