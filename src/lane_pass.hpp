@@ -26,7 +26,7 @@
 // WENDLE_LANES, so that its lanes are built into the pass and not called
 // once a block.
 #ifndef WENDLE_LANES
-#define WENDLE_LANES
+#error "the kernel that includes lane_pass.hpp names its instruction set in WENDLE_LANES"
 #endif
 
 namespace wendle::detail {
