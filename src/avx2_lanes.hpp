@@ -104,8 +104,8 @@ template <rule_set rules, int at, std::size_t... rule>
 WENDLE_ALWAYS_INLINE WENDLE_AVX2 __m256i any_first_in_slot(avx2_window window,
                                                            std::index_sequence<rule...> /*all*/) {
   return any_of(((rules & rule_bit(rule)) != 0
-                                    ? first_in_slot<rule, at>(window, std::make_index_sequence<rule>{})
-                                    : _mm256_setzero_si256())...);
+                     ? first_in_slot<rule, at>(window, std::make_index_sequence<rule>{})
+                     : _mm256_setzero_si256())...);
 }
 
 // Where the pass takes one of `rules`, all of one slot.
@@ -130,10 +130,10 @@ WENDLE_ALWAYS_INLINE WENDLE_AVX2 __m256i taken(avx2_window window) {
 template <std::uint64_t groups, std::size_t... group>
 WENDLE_ALWAYS_INLINE WENDLE_AVX2 __m256i where_taken(avx2_window window, std::index_sequence<group...> /*all*/) {
   return any_of(((groups >> group & 1U) != 0
-                                    ? taken<effect_groups.groups[group].rules,
-                                            -static_cast<int>(effect_groups.groups[group].effect.offset),
-                                            effect_groups.groups[group].ignored>(window)
-                                    : _mm256_setzero_si256())...);
+                     ? taken<effect_groups.groups[group].rules,
+                             -static_cast<int>(effect_groups.groups[group].effect.offset),
+                             effect_groups.groups[group].ignored>(window)
+                     : _mm256_setzero_si256())...);
 }
 
 inline constexpr std::uint64_t dropping_groups = [] {
