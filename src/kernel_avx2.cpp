@@ -10,7 +10,9 @@
 #include "kernel.hpp"
 #include "rewrite_pass.hpp"
 
-#define WENDLE_AVX2 __attribute__((target("avx2,popcnt")))
+// LZCNT finds the last line feed of a block in one instruction; BSR,
+// what countl_zero falls back on, is several on some processors.
+#define WENDLE_AVX2 __attribute__((target("avx2,popcnt,lzcnt")))
 
 #include "avx2_lanes.hpp"
 

@@ -4,6 +4,10 @@
 
 #include "kernel.hpp"
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 namespace wendle::detail {
 namespace {
 
@@ -40,8 +44,18 @@ constexpr kernel_entry lanes_entry{"avx2_lanes", rewrite_line_avx2, rewrite_piec
 const std::array<kernel_entry, 4> with_avx2 = {scalar_entry, sse2_entry, avx2_entry, lanes_entry};
 const std::array<kernel_entry, 2> without_avx2 = {scalar_entry, sse2_entry};
 
+// Every processor with AVX2 has LZCNT too, as far as we know; it has a
+// bit of its own all the same.
+bool has_lzcnt() {
+  unsigned eax = 0;
+  unsigned ebx = 0;
+  unsigned ecx = 0;
+  unsigned edx = 0;
+  return __get_cpuid(0x80000001U, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_LZCNT) != 0;
+}
+
 std::span<const kernel_entry> detect() {
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && has_lzcnt()) {
     return with_avx2;
   }
   return without_avx2;
