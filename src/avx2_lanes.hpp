@@ -2,7 +2,7 @@
 // rule's matches tested on bytes loaded at the offsets its pattern needs,
 // in every lane at once; the changes the rules taken make
 // (lane_effects.hpp) looked up a layer at a time and made by exclusive or;
-// the dropped bytes squeezed out with a shuffle.
+// the dropped bytes squeezed out with a shuffle (squeeze_orders.hpp).
 // Included by the AVX2 kernel alone, after WENDLE_AVX2 names its
 // instruction set.
 #pragma once
@@ -18,6 +18,7 @@
 #define WENDLE_LANES WENDLE_AVX2
 #include "lane_pass.hpp"
 #include "rewrite_pass.hpp"
+#include "squeeze_orders.hpp"
 
 namespace wendle::detail {
 
@@ -169,43 +170,11 @@ WENDLE_ALWAYS_INLINE WENDLE_AVX2 lane_edits edits_of(avx2_window window, __m256i
           where_taken<dropping_groups>(window, std::make_index_sequence<effect_groups.count>{})};
 }
 
-// For each set of dropped positions among eight, the shuffle that moves
-// the rest together: for the first eight of sixteen bytes, and for the
-// second eight.
-template <unsigned first>
-constexpr std::array<std::uint64_t, 256> squeezes = [] {
-  std::array<std::uint64_t, 256> table{};
-  for (unsigned dropped = 0; dropped < 256; ++dropped) {
-    std::uint64_t order = 0;
-    unsigned kept = 0;
-    for (unsigned at = 0; at < 8; ++at) {
-      if ((dropped >> at & 1U) == 0) {
-        order |= std::uint64_t{first + at} << (8 * kept++);
-      }
-    }
-    for (; kept < 8; ++kept) {
-      order |= std::uint64_t{0x80} << (8 * kept);
-    }
-    table[dropped] = order;
-  }
-  return table;
-}();
-
-// Writes the 16 bytes of `bytes` but those set in `dropped` at `to`.
-WENDLE_ALWAYS_INLINE WENDLE_AVX2 char* squeeze(__m128i bytes, unsigned dropped, char* to) {
-  const unsigned low = dropped & 0xffU;
-  const unsigned high = dropped >> 8U;
-  const __m128i order =
-      _mm_set_epi64x(static_cast<long long>(squeezes<8>[high]), static_cast<long long>(squeezes<0>[low]));
-  const __m128i kept = _mm_shuffle_epi8(bytes, order);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), kept);
-  to += 8 - _mm_popcnt_u32(low);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_unpackhi_epi64(kept, kept));
-  return to + 8 - _mm_popcnt_u32(high);
-}
-
-struct avx2_lanes {
+class avx2_lanes {
+ public:
   static constexpr std::size_t width = 32;
+
+  explicit avx2_lanes(const squeeze_order_table& orders) : orders_(orders) {}
 
   struct block {
     __m256i out;
@@ -222,10 +191,21 @@ struct avx2_lanes {
     return {_mm256_xor_si256(text, edits.change), drops, line_feeds};
   }
 
-  WENDLE_ALWAYS_INLINE WENDLE_AVX2 static char* write(const block& done, char* to) {
+  WENDLE_ALWAYS_INLINE WENDLE_AVX2 char* write(const block& done, char* to) const {
     to = squeeze(_mm256_castsi256_si128(done.out), done.drops & 0xffffU, to);
     return squeeze(_mm256_extracti128_si256(done.out, 1), done.drops >> 16U, to);
   }
+
+ private:
+  // Writes the 16 bytes of `bytes` but those set in `dropped` at `to`,
+  // and up to 16 bytes more past them.
+  WENDLE_ALWAYS_INLINE WENDLE_AVX2 char* squeeze(__m128i bytes, unsigned dropped, char* to) const {
+    const __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(orders_[dropped].from.data()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(bytes, order));
+    return to + 16 - _mm_popcnt_u32(dropped);
+  }
+
+  const squeeze_order_table& orders_;
 };
 
 }  // namespace wendle::detail

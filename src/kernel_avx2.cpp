@@ -89,8 +89,14 @@ WENDLE_AVX2 std::size_t rewrite_block_avx2(const char* from, std::size_t length,
   return run_pass<avx2_scanner, pass_mode::block>(from, length, to);
 }
 
+// With no memory for the lanes' table, the candidate pass gives the same
+// text, more slowly.
 WENDLE_AVX2 std::size_t rewrite_block_lanes_avx2(const char* from, std::size_t length, char* to) {
-  return run_lane_pass<avx2_lanes>(from, length, to);
+  const squeeze_order_table* const orders = squeeze_orders();
+  if (orders == nullptr) {
+    return rewrite_block_avx2(from, length, to);
+  }
+  return run_lane_pass(avx2_lanes(*orders), from, length, to);
 }
 
 }  // namespace wendle::detail

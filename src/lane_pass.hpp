@@ -34,7 +34,7 @@ namespace wendle::detail {
 // How far before the limit a cut may fall, when it keeps a UTF-8 character whole.
 inline constexpr std::size_t cut_moves_back = max_piece_length - shortest_cut_piece;
 
-// `lanes` gives:
+// `lanes`, given to each pass, gives:
 //   width: how many positions a block holds;
 //   block: a block worked out, with `line_feeds`, a mask of the line
 //     feeds among its positions;
@@ -46,7 +46,8 @@ inline constexpr std::size_t cut_moves_back = max_piece_length - shortest_cut_pi
 template <typename lanes>
 class lane_pass {
  public:
-  lane_pass(const char* from, std::size_t length, char* to) : from_(from), length_(length), out_(to), to_(to) {}
+  lane_pass(lanes with, const char* from, std::size_t length, char* to)
+      : lanes_(with), from_(from), length_(length), out_(to), to_(to) {}
 
   WENDLE_ALWAYS_INLINE WENDLE_LANES std::size_t run() {
     while (at_ < length_) {
@@ -83,19 +84,19 @@ class lane_pass {
     std::array<block, blocks_ahead> blocks;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled below
     std::size_t count = 0;
     do {
-      blocks[count] = lanes::work_out(from_ + at_, 0);
+      blocks[count] = lanes_.work_out(from_ + at_, 0);
       note_line_feeds(blocks[count].line_feeds, at_);
       ++count;
       at_ += width;
     } while (count < blocks_ahead && in_the_clear());
     for (std::size_t i = 0; i < count; ++i) {
-      out_ = lanes::write(blocks[i], out_);
+      out_ = lanes_.write(blocks[i], out_);
     }
   }
 
   WENDLE_ALWAYS_INLINE WENDLE_LANES mask rewrite(const char* at, mask dropped) {
-    const block result = lanes::work_out(at, dropped);
-    out_ = lanes::write(result, out_);
+    const block result = lanes_.work_out(at, dropped);
+    out_ = lanes_.write(result, out_);
     return result.line_feeds;
   }
 
@@ -190,6 +191,7 @@ class lane_pass {
       (width + lanes_ahead + cut_moves_back + 1 + lanes_behind + width - 1) / width * width;
   static constexpr std::size_t window_room = lanes_behind + most_positions + lanes_ahead;
 
+  lanes lanes_;
   const char* from_;
   std::size_t length_;
   char* out_;
@@ -200,8 +202,8 @@ class lane_pass {
 
 template <typename lanes>
 // NOLINTNEXTLINE(readability-non-const-parameter): the pass writes through `to`
-WENDLE_ALWAYS_INLINE WENDLE_LANES std::size_t run_lane_pass(const char* from, std::size_t length, char* to) {
-  return lane_pass<lanes>(from, length, to).run();
+WENDLE_ALWAYS_INLINE WENDLE_LANES std::size_t run_lane_pass(lanes with, const char* from, std::size_t length, char* to) {
+  return lane_pass<lanes>(with, from, length, to).run();
 }
 
 }  // namespace wendle::detail

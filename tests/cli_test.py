@@ -3,9 +3,10 @@
 and every way a run can fail.
 
 Usage: cli_test.py PATH-TO-WENDLE
-with WENDLE_INTERRUPTER, WENDLE_IO_FAULTS and WENDLE_NO_MEMORY naming the
-preloaded fault injectors (tests/interrupting_signals.cpp, io_faults.cpp,
-no_memory.cpp), as ctest sets them; WENDLE_SANITIZED set for a sanitizer
+with WENDLE_INTERRUPTER, WENDLE_IO_FAULTS, WENDLE_NO_MEMORY and
+WENDLE_NO_LARGE_MEMORY naming the preloaded fault injectors
+(tests/interrupting_signals.cpp, io_faults.cpp, no_memory.cpp,
+no_large_memory.cpp), as ctest sets them; WENDLE_SANITIZED set for a sanitizer
 build.
 """
 
@@ -431,6 +432,18 @@ class Memory(unittest.TestCase):
         limit = 256 << 10
         result = run(b"the house\n", preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_DATA, (limit, limit)))
         self.assert_out_of_memory(result)
+
+    def test_no_large_block_of_memory_changes_no_byte(self):
+        # The fastest kernel wants a table of 1 MiB; without it, another
+        # does the same job.
+        text = (b"Hello there, this is my house.\nThe lady sings thist OUT loud, This is MY hat;\n"
+                b"Thou art fading, the thing is lost \xe2\x80\x94 \nHmm what is th the  the\n") * 4000
+        expected = run(text)
+        self.assertEqual(expected.returncode, 0)
+        self.assertIn(b"'ello fere, vis is me 'ahse.\n", expected.stdout)
+        result = run(text, env=dict(os.environ, LD_PRELOAD=os.environ["WENDLE_NO_LARGE_MEMORY"]))
+        self.assertEqual((result.returncode, result.stderr), (0, BANNER))
+        self.assertEqual(result.stdout, expected.stdout)
 
     def test_no_memory_for_threads_on_a_large_file(self):
         # A file large enough for threads, and threads asked for: with no

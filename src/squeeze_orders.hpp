@@ -1,0 +1,80 @@
+// The shuffles that squeeze dropped bytes out of sixteen: for each set of
+// dropped positions, the positions of the kept bytes in order. One byte
+// shuffle by its entry, and one store, write what is kept of sixteen
+// bytes. At 1 MiB the table is too big to build at compile time or to
+// keep in static storage; it is built from two small ones, on the heap,
+// the first time it is asked for.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+
+namespace wendle::detail {
+
+// The places past the kept bytes hold 0x80, which a byte shuffle turns
+// into zero; whoever stores the sixteen overwrites them next.
+struct alignas(16) squeeze_order {
+  std::array<std::uint8_t, 16> from;
+};
+
+inline constexpr std::size_t squeeze_order_count = std::size_t{1} << 16;
+
+// For each set of dropped positions among eight, the kept ones' positions
+// plus `first`, then 0x80.
+template <std::uint8_t first>
+inline constexpr std::array<std::array<std::uint8_t, 8>, 256> kept_of_eight = [] {
+  std::array<std::array<std::uint8_t, 8>, 256> table{};
+  for (unsigned dropped = 0; dropped < 256; ++dropped) {
+    table[dropped].fill(0x80);
+    unsigned kept = 0;
+    for (unsigned at = 0; at < 8; ++at) {
+      if ((dropped >> at & 1U) == 0) {
+        table[dropped][kept++] = static_cast<std::uint8_t>(first + at);
+      }
+    }
+  }
+  return table;
+}();
+
+class squeeze_order_table {
+ public:
+  // Each entry is the first eight's kept positions, then the second
+  // eight's right after them: a few moves each, no branch.
+  squeeze_order_table() {  // NOLINT(cppcoreguidelines-pro-type-member-init): every entry is filled below
+    for (unsigned high = 0; high < 256; ++high) {
+      for (unsigned low = 0; low < 256; ++low) {
+        std::array<std::uint8_t, 16>& from = orders_[high << 8U | low].from;
+        from.fill(0x80);
+        std::copy_n(kept_of_eight<0>[low].begin(), 8, from.begin());
+        const auto kept = static_cast<std::size_t>(8 - std::popcount(low));
+        std::copy_n(kept_of_eight<8>[high].begin(), 8, from.begin() + static_cast<std::ptrdiff_t>(kept));
+      }
+    }
+  }
+
+  [[nodiscard]] const squeeze_order& operator[](unsigned dropped) const { return orders_[dropped]; }
+
+ private:
+  std::array<squeeze_order, squeeze_order_count> orders_;
+};
+
+// Built once, by whichever thread asks first. Null where there was no
+// memory for it, then or later: the lanes' callers fall back on a pass
+// that needs no table.
+inline const squeeze_order_table* squeeze_orders() {
+  static const std::unique_ptr<const squeeze_order_table> table = []() -> std::unique_ptr<const squeeze_order_table> {
+    try {
+      return std::make_unique<const squeeze_order_table>();
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  }();
+  return table.get();
+}
+
+}  // namespace wendle::detail
