@@ -78,7 +78,7 @@ class lane_pass {
   // A few blocks are worked out before any is written. Writing a block
   // waits on all of its working out; with the writes held back, the
   // processor works out the next blocks meanwhile.
-  static constexpr std::size_t blocks_ahead = 4;
+  static constexpr std::size_t blocks_ahead = 8;
 
   WENDLE_ALWAYS_INLINE WENDLE_LANES void run_blocks() {
     std::array<block, blocks_ahead> blocks;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled below
