@@ -1,9 +1,10 @@
 // The shuffles that squeeze dropped bytes out of sixteen: for each set of
 // dropped positions, the positions of the kept bytes in order. One byte
 // shuffle by its entry, and one store, write what is kept of sixteen
-// bytes. At 1 MiB the table is too big to build at compile time or to
-// keep in static storage; it is built from two small ones, on the heap,
-// the first time it is asked for.
+// bytes. At 1 MiB the table is too big to build at compile time; it is
+// built from two small ones the first time it is asked for, on the heap
+// rather than in static storage, which the program needs before it can
+// start, and so before it can say that memory is short.
 #pragma once
 
 #include <algorithm>
@@ -63,9 +64,9 @@ class squeeze_order_table {
   std::array<squeeze_order, squeeze_order_count> orders_;
 };
 
-// Built once, by whichever thread asks first. Null where there was no
-// memory for it, then or later: the lanes' callers fall back on a pass
-// that needs no table.
+// Built once, by whichever thread asks first. Null, for the rest of the
+// run, if there was no memory for it then: the lanes' callers fall back on
+// a pass that needs no table.
 inline const squeeze_order_table* squeeze_orders() {
   static const std::unique_ptr<const squeeze_order_table> table = []() -> std::unique_ptr<const squeeze_order_table> {
     try {
