@@ -35,7 +35,7 @@ constexpr kernel_entry sse2_entry{"sse2", rewrite_line_sse2, rewrite_pieces_sse2
 #if defined(__x86_64__)
 // Two AVX2 kernels, which differ in blocks, the input as read: the
 // candidate pass, and the lanes, which work out every position at once.
-// The lanes run faster on prose, about five times as fast on text dense
+// The lanes run faster on prose, six to eight times as fast on text dense
 // with matches, and come last, to be chosen; the candidate pass stays for
 // a fixed-kernel build and for comparison.
 constexpr kernel_entry avx2_entry{"avx2", rewrite_line_avx2, rewrite_pieces_avx2, rewrite_block_avx2};
