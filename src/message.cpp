@@ -6,6 +6,9 @@
 #include <cerrno>
 
 #if !defined(_WIN32)
+#include <pthread.h>
+
+#include <array>
 #include <climits>
 #include <csignal>
 #include <ctime>
@@ -41,38 +44,61 @@ bool takes_output_now(int fd) {
          (entry.revents & POLLOUT) != 0;
 }
 
-// Blocks SIGPIPE for its lifetime, and on the way out discards one that
-// arrived meanwhile. One that was pending already belongs to someone else
-// (a blocked SIGPIPE survives exec) and is left as it was.
-class sigpipe_discarded {
+// The signals a failed write raises: SIGPIPE for a pipe whose reader has
+// gone, SIGXFSZ for a file at the file-size limit. Either would end the
+// process by default.
+constexpr std::array write_signals{SIGPIPE, SIGXFSZ};
+
+// Blocks the write signals in this thread for its lifetime, and on the way
+// out discards those that arrived meanwhile. A signal is raised in the
+// thread whose write failed, so blocking it here is enough, whichever
+// threads are running. One that was pending already belongs to someone
+// else (a blocked signal stays pending across exec) and is left as it was.
+class write_signals_discarded {
  public:
-  sigpipe_discarded() {
-    sigemptyset(&sigpipe_);
-    sigaddset(&sigpipe_, SIGPIPE);
-    sigprocmask(SIG_BLOCK, &sigpipe_, &previous_);
+  write_signals_discarded() {
+    sigset_t raised;
+    sigemptyset(&raised);
+    for (const int signal : write_signals) {
+      sigaddset(&raised, signal);
+    }
+    held_ = pthread_sigmask(SIG_BLOCK, &raised, &previous_) == 0;
     sigset_t pending;
-    sigpending(&pending);
-    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
-  }
-
-  sigpipe_discarded(const sigpipe_discarded&) = delete;
-  sigpipe_discarded& operator=(const sigpipe_discarded&) = delete;
-  sigpipe_discarded(sigpipe_discarded&&) = delete;
-  sigpipe_discarded& operator=(sigpipe_discarded&&) = delete;
-
-  ~sigpipe_discarded() {
-    if (!was_pending_) {
-      const timespec no_wait{};
-      while (sigtimedwait(&sigpipe_, nullptr, &no_wait) < 0 && errno == EINTR) {
+    sigemptyset(&discarded_);
+    if (held_ && sigpending(&pending) == 0) {
+      for (const int signal : write_signals) {
+        if (sigismember(&pending, signal) == 0) {
+          sigaddset(&discarded_, signal);
+        }
       }
     }
-    sigprocmask(SIG_SETMASK, &previous_, nullptr);
   }
 
+  write_signals_discarded(const write_signals_discarded&) = delete;
+  write_signals_discarded& operator=(const write_signals_discarded&) = delete;
+  write_signals_discarded(write_signals_discarded&&) = delete;
+  write_signals_discarded& operator=(write_signals_discarded&&) = delete;
+
+  ~write_signals_discarded() {
+    if (!held_) {
+      return;
+    }
+    // Each signal is pending at most once: this takes each one there, and
+    // stops when none is left.
+    const timespec no_wait{};
+    while (sigtimedwait(&discarded_, nullptr, &no_wait) >= 0 || errno == EINTR) {
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+
+  // Whether the signals are blocked: a write made without that could end
+  // the process.
+  [[nodiscard]] bool held() const { return held_; }
+
  private:
-  sigset_t sigpipe_{};
   sigset_t previous_{};
-  bool was_pending_ = false;
+  sigset_t discarded_{};
+  bool held_ = false;
 };
 
 }  // namespace
@@ -83,8 +109,8 @@ class sigpipe_discarded {
 // the write, or a terminal with less room left than one message, could
 // still make it wait.
 void write_without_waiting(int fd, std::string_view text) {
-  const sigpipe_discarded quiet;
-  while (!text.empty() && takes_output_now(fd)) {
+  const write_signals_discarded quiet;
+  while (quiet.held() && !text.empty() && takes_output_now(fd)) {
     const ssize_t count = write(fd, text.data(), std::min<std::size_t>(text.size(), PIPE_BUF));
     if (count > 0) {
       text.remove_prefix(static_cast<std::size_t>(count));

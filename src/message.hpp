@@ -8,8 +8,8 @@ namespace wendle::io {
 
 // Writes as much of `text` as `fd` takes without waiting, and gives up at
 // the first sign of trouble: a closed descriptor, a full device or pipe, a
-// pipe whose reader has gone. A SIGPIPE that the write raises is
-// discarded.
+// pipe whose reader has gone, a file at the file-size limit. A SIGPIPE
+// or SIGXFSZ that the write raises is discarded.
 void write_without_waiting(int fd, std::string_view text);
 
 }  // namespace wendle::io

@@ -3,10 +3,10 @@
 and every way a run can fail.
 
 Usage: cli_test.py PATH-TO-WENDLE
-with WENDLE_INTERRUPTER, WENDLE_IO_FAULTS, WENDLE_NO_MEMORY and
-WENDLE_NO_LARGE_MEMORY naming the preloaded fault injectors
-(tests/interrupting_signals.cpp, io_faults.cpp, no_memory.cpp,
-no_large_memory.cpp), as ctest sets them; WENDLE_SANITIZED set for a sanitizer
+with WENDLE_INTERRUPTER, WENDLE_IO_FAULTS, WENDLE_NO_MEMORY,
+WENDLE_NO_LARGE_MEMORY and WENDLE_INPUT_FAULTS naming the preloaded fault
+injectors (tests/interrupting_signals.cpp, io_faults.cpp, no_memory.cpp,
+no_large_memory.cpp, input_faults.cpp), as ctest sets them; WENDLE_SANITIZED set for a sanitizer
 build.
 """
 
@@ -388,6 +388,102 @@ class StandardError(unittest.TestCase):
 
     def test_full_non_blocking_pipe(self):
         self.check_full_pipe(non_blocking=True)
+
+
+class FileSizeLimit(unittest.TestCase):
+    """A file-size limit (RLIMIT_FSIZE) on standard error is one more way
+    for it to take no more: the write fails with EFBIG and raises SIGXFSZ,
+    which is discarded. On standard output the limit is a failed write like
+    any other: SIGXFSZ ends the filter, or, where it is ignored, the failure
+    is reported with status 1. Each case runs on one thread, input from a
+    small file, and on threads, input from a large one."""
+
+    # Input, its output, and the environment that gives the path.
+    PATHS = {
+        "stream": (b"the house\n", b"ve 'ahse\n", {}),
+        "threads": (b"the house\n" * (1 << 20), b"ve 'ahse\n" * (1 << 20), {"WENDLE_THREADS": "4"}),
+    }
+    FULL_DEVICE = b"wendle: error writing standard output: " + os.strerror(errno.ENOSPC).encode() + b"\n"
+
+    def run_limited(self, path, limit, stdout, stderr, sigxfsz=signal.SIG_DFL):
+        """Runs on `path` with the limit set and SIGXFSZ as given; returns
+        the result and whether standard input was read on threads, from a
+        log of its reads. The log is a pipe: no file-size limit applies."""
+        data, _, settings = self.PATHS[path]
+        environment = dict(os.environ, LD_PRELOAD=os.environ["WENDLE_INPUT_FAULTS"], **settings)
+        if not settings:
+            environment.pop("WENDLE_THREADS", None)
+
+        def child_setup():
+            signal.signal(signal.SIGXFSZ, sigxfsz)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+        log_read, log_write = os.pipe()
+        # Room for every line the log gets: the run never waits on it.
+        fcntl.fcntl(log_write, fcntl.F_SETPIPE_SZ, 1 << 20)
+        environment["WENDLE_FAULT_LOG"] = f"/proc/self/fd/{log_write}"
+        try:
+            with tempfile.TemporaryFile() as source:
+                source.write(data)
+                source.seek(0)
+                result = subprocess.run([WENDLE], stdin=source, stdout=stdout, stderr=stderr, env=environment,
+                                        pass_fds=(log_write,), preexec_fn=child_setup, timeout=PATIENCE)
+        finally:
+            os.close(log_write)
+        with os.fdopen(log_read) as log:
+            calls = {line.split()[0] for line in log}
+        return result, "pread" in calls
+
+    def check_error_stream(self, path, limit, error_file, already):
+        """Runs with standard error `error_file`, which holds `already`
+        bytes, once with output taken and once with it failing; the file
+        gets what fits under the limit."""
+        _, expected, _ = self.PATHS[path]
+        for output, status, message in ((subprocess.PIPE, 0, b""), ("/dev/full", 1, self.FULL_DEVICE)):
+            with self.subTest(path=path, limit=limit, output=output), open("/dev/full", "wb") as full:
+                error_file.seek(0)
+                error_file.truncate()
+                error_file.write(b"x" * already)
+                error_file.flush()
+                result, on_threads = self.run_limited(path, limit, full if output == "/dev/full" else output,
+                                                      error_file)
+                self.assertEqual(result.returncode, status)
+                self.assertEqual(on_threads, path == "threads")
+                if status == 0:
+                    self.assertTrue(result.stdout == expected, "output differs")
+                error_file.seek(0)
+                self.assertEqual(error_file.read(), (b"x" * already + BANNER + message)[:max(limit, already)])
+
+    def test_limit_on_standard_error_never_stops_the_filter(self):
+        # Nothing fits; the banner is cut short; the banner fits and the
+        # message meets the limit at once, or after a few bytes.
+        for path in self.PATHS:
+            for limit in (0, 100, len(BANNER), len(BANNER) + 5):
+                with tempfile.TemporaryFile() as error_file:
+                    self.check_error_stream(path, limit, error_file, already=0)
+
+    def test_log_already_over_the_limit_is_left_as_it_was(self):
+        with tempfile.TemporaryDirectory() as directory:
+            log_path = os.path.join(directory, "log")
+            for path in self.PATHS:
+                with open(log_path, "wb"):
+                    pass
+                with open(log_path, "a+b") as log:
+                    self.check_error_stream(path, 1024, log, already=2000)
+
+    def test_limit_on_standard_output_is_a_failed_write(self):
+        for path in self.PATHS:
+            for sigxfsz, status, message in (
+                    (signal.SIG_DFL, -signal.SIGXFSZ, b""),
+                    (signal.SIG_IGN, 1, b"wendle: error writing standard output: "
+                     + os.strerror(errno.EFBIG).encode() + b"\n")):
+                with self.subTest(path=path, sigxfsz=sigxfsz), tempfile.TemporaryFile() as out:
+                    result, on_threads = self.run_limited(path, 4, out, subprocess.PIPE, sigxfsz)
+                    self.assertEqual(result.returncode, status)
+                    self.assertEqual(on_threads, path == "threads")
+                    self.assertEqual(result.stderr, BANNER + message)
+                    out.seek(0)
+                    self.assertEqual(out.read(), self.PATHS[path][1][:4])
 
 
 class SameFile(unittest.TestCase):
