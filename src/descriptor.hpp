@@ -9,10 +9,14 @@
 
 namespace wendle::io {
 
-struct read_result {
-  std::size_t count = 0;  // 0 with no error: the end of the input
-  int error = 0;          // an errno value, or 0
+// What one read or write moved, or why it failed.
+struct transfer_result {
+  std::size_t count = 0;
+  int error = 0;  // an errno value, or 0
 };
+
+// What a read gave: 0 bytes with no error is the end of the input.
+using read_result = transfer_result;
 
 // Reads what is there, at least one byte unless the input has ended.
 read_result read_some(int fd, std::span<char> buffer);

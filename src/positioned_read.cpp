@@ -3,20 +3,13 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include "retried_call.hpp"
 
 namespace wendle::io {
 
 read_result read_at(int fd, std::span<char> buffer, std::int64_t offset) {
-  for (;;) {
-    const ssize_t count = pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(offset));
-    if (count >= 0) {
-      return {static_cast<std::size_t>(count), 0};
-    }
-    if (errno != EINTR) {
-      return {0, errno};
-    }
-  }
+  return retried_call(fd, readiness::input,
+                      [&] { return pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(offset)); });
 }
 
 }  // namespace wendle::io

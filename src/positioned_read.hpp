@@ -10,7 +10,7 @@
 namespace wendle::io {
 
 // Reads what is there at `offset`, at least one byte unless the file ends
-// there. A call cut short by a signal is made again.
+// there; retried as a streaming read is.
 read_result read_at(int fd, std::span<char> buffer, std::int64_t offset);
 
 }  // namespace wendle::io

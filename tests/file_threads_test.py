@@ -306,6 +306,25 @@ class Signals(FileTest):
         self.assert_on_threads(threaded, 4)
 
 
+class ReadsThatWouldBlock(FileTest):
+    def test_a_read_that_would_block_is_made_again(self):
+        # Every fifth read on each thread fails with EAGAIN: one thread
+        # reads on as though it had not, and so do several, up to a read
+        # error where there is one.
+        data = prose()
+        path = self.file(data)
+        for name, faults in (("whole file", {}), ("read error", {"WENDLE_FAULT_EIO_AT": "4999999"})):
+            would_block = dict(faults, WENDLE_FAULT_EAGAIN_EVERY="5")
+            single = run_file(path, threads=1, faults=would_block)
+            with self.subTest(input=name, threads=1):
+                self.assert_same_run(single, run_file(path, threads=1, faults=faults))
+            for threads in (2, 4):
+                with self.subTest(input=name, threads=threads):
+                    threaded = run_file(path, threads=threads, faults=would_block)
+                    self.assert_same_run(threaded, single)
+                    self.assert_on_threads(threaded, threads)
+
+
 class WhenThreads(FileTest):
     def test_one_thread_reads_as_a_stream(self):
         single = run_file(self.file(prose()), threads=1)

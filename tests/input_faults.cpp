@@ -15,6 +15,9 @@
 //                                   alone would wait for ever)
 //   WENDLE_FAULT_SHRINK_AT=N        the first read that covers offset N
 //   WENDLE_FAULT_SHRINK_TO=SIZE     first cuts the file to SIZE bytes
+//   WENDLE_FAULT_EAGAIN_EVERY=N     on each thread, every Nth read fails
+//                                   with EAGAIN and reads nothing, as a
+//                                   network or FUSE file system may answer
 //
 // Every read that reaches such an offset waits while the first one changes
 // the file, so that none of them returns before the change is complete.
@@ -169,11 +172,27 @@ std::optional<size_t> allowed(off_t offset, size_t count) {
   return static_cast<size_t>(*fail_at - offset);
 }
 
+// Whether this read is one that WENDLE_FAULT_EAGAIN_EVERY has fail. The
+// count is the thread's own, so that the read made again after one that
+// failed goes through, however the threads' reads interleave.
+bool would_block_now() {
+  static const long every = [] {
+    const char* value = std::getenv("WENDLE_FAULT_EAGAIN_EVERY");
+    return value == nullptr ? 0L : std::strtol(value, nullptr, 10);
+  }();
+  thread_local long reads = 0;
+  return every > 0 && ++reads % every == 0;
+}
+
 ssize_t faulty_read(int fd, void* buffer, size_t count, off_t offset, bool positioned) {
   static const auto real_read = reinterpret_cast<read_function>(dlsym(RTLD_NEXT, "read"));
   static const auto real_pread = reinterpret_cast<pread_function>(dlsym(RTLD_NEXT, "pread"));
   if (fd == STDIN_FILENO && offset >= 0) {
     log_read(positioned ? "pread" : "read");
+    if (would_block_now()) {
+      errno = EAGAIN;
+      return -1;
+    }
     change_file(offset, count);
     const std::optional<size_t> may = allowed(offset, count);
     if (!may) {
