@@ -21,7 +21,9 @@ int wait_until_ready(int fd, readiness wanted);
 // Makes `call`, a read or write of `fd` that answers as the system call
 // does, until it moves bytes, finds the end of the input or fails for
 // another reason. A regular file is always ready, so there a call that
-// would block is simply made again, as a pipe's is once it has data.
+// would block is simply made again, as a pipe's is once it has data; one
+// that says so for ever is asked for ever, as a blocking read of a device
+// that never answers waits for ever.
 template <std::invocable Call>
 transfer_result retried_call(int fd, readiness wanted, Call call) {
   for (;;) {
