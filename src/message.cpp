@@ -64,12 +64,14 @@ class write_signals_discarded {
     }
     held_ = pthread_sigmask(SIG_BLOCK, &raised, &previous_) == 0;
     sigset_t pending;
+    if (sigpending(&pending) != 0) {
+      // None known to be pending: whatever comes is this write's.
+      sigemptyset(&pending);
+    }
     sigemptyset(&discarded_);
-    if (held_ && sigpending(&pending) == 0) {
-      for (const int signal : write_signals) {
-        if (sigismember(&pending, signal) == 0) {
-          sigaddset(&discarded_, signal);
-        }
+    for (const int signal : write_signals) {
+      if (sigismember(&pending, signal) == 0) {
+        sigaddset(&discarded_, signal);
       }
     }
   }
