@@ -188,6 +188,18 @@ class SameOutput(FileTest):
         self.assertEqual(result.stdout, b"")
 
 
+class ByteOrderMark(FileTest):
+    def test_only_the_first_chunk_starts_the_text(self):
+        # Every line begins with a byte-order mark and an H, so every chunk
+        # does too; only the file's first H is leading.
+        mark = b"\xef\xbb\xbf"
+        lines = LARGE // 10
+        run = run_file(self.file(mark + b"Hello\n" + (mark + b"Hello\n") * (lines - 1)), threads=4)
+        self.assertEqual(run.returncode, 0)
+        self.assert_on_threads(run, 4)
+        self.assertTrue(run.stdout == mark + b"'ello\n" + (mark + b"Hello\n") * (lines - 1), "outputs differ")
+
+
 class ChangingInput(FileTest):
     def test_read_error_at_an_offset(self):
         data = prose()
