@@ -360,6 +360,16 @@ class WhenThreads(FileTest):
         self.assertFalse(run.positioned_readers())
         self.assertEqual(b"".join(shown).count(b"ve end"), LARGE // 8)
 
+    def test_a_setting_it_does_not_take_leaves_the_cores_to_decide(self):
+        cores = sorted(os.sched_getaffinity(0))
+        if len(cores) < 2:
+            self.skipTest("needs two cores")
+        path = self.file(prose())
+        for setting in ("65", "99999", "0", "-1", "abc", " 4", "4 ", "04", "", "+4"):
+            with self.subTest(setting=setting):
+                run = run_file(path, threads=setting, preexec_fn=lambda: os.sched_setaffinity(0, cores[:2]))
+                self.assert_on_threads(run, 2)
+
     def test_threads_are_the_cores_the_process_may_run_on(self):
         cores = sorted(os.sched_getaffinity(0))
         path = self.file(prose())
