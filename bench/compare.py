@@ -201,19 +201,25 @@ def streams_table(bench):
                  ["run", f"best of {bench.runs}", "MB/s"], rows)
 
 
+def instructions(bench, input_path):
+    """wendle's instructions on the input, counted by callgrind."""
+    out = os.path.join(bench.directory, "callgrind.out")
+    with open(input_path, "rb") as source:
+        report = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", *bench.wendle],
+                                stdin=source, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                check=True, text=True).stderr
+    return int(report.split("Collected :")[1].split()[0])
+
+
 def work_table(bench):
     """Instructions per byte of the corpus, and peak resident memory."""
     rows = []
     if shutil.which("valgrind"):
-        out = os.path.join(bench.directory, "callgrind.out")
-        with open(bench.corpus, "rb") as source:
-            report = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", *bench.wendle],
-                                    stdin=source, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                    check=True, text=True).stderr
-        counted = int(report.split("Collected :")[1].split()[0])
         corpus_size = os.path.getsize(bench.corpus)
+        counted = instructions(bench, bench.corpus)
         rows.append([f"instructions on `{os.path.basename(bench.corpus)}` ({corpus_size:,} bytes), "
                      f"start-up included", f"{counted:,}: {counted / corpus_size:.2f} a byte"])
+        rows.append(["instructions on empty input: the start-up and the banner", f"{instructions(bench, os.devnull):,}"])
     # The smallest input is the corpus once, whatever its size.
     small, once_size = make_input(bench.directory, bench.corpus, 1, "small.txt")
     line = make_single_line(bench.directory, bench.corpus, 256 << 20)
@@ -228,9 +234,26 @@ def work_table(bench):
     for path in (small, line, larger):
         os.remove(path)
     return Table("Instructions and memory",
-                 "Instructions by `valgrind --tool=callgrind`; peak resident memory by `bench/peak_memory`, "
+                 "Instructions by `valgrind --tool=callgrind`, exact and the same from run to run in the same "
+                 "environment (the start-up reads it); peak resident memory by `bench/peak_memory`, "
                  "the largest of three runs, with wendle's default threads.",
                  ["measure", "figure"], rows)
+
+
+def engine_input_and_runner(name):
+    """Which input a benchmark of engine_benchmark ran on, and what ran on it.
+
+    Its names: block/KERNEL[/paragraphs], translator[/paragraphs],
+    dense_block/UNIT/KERNEL/SIZE and dense_translator/UNIT/SIZE."""
+    parts = name.split("/")
+    if parts[0] in ("block", "translator"):
+        runner = parts[1] if parts[0] == "block" else "translator"
+        return ("the corpus as paragraphs" if parts[-1] == "paragraphs" else "the corpus"), runner
+    runner = parts[2] if parts[0] == "dense_block" else "translator"
+    unit = {"th": "th", "the": " the "}[parts[1]]
+    size = int(parts[-1])
+    size_label = f"{size >> 20} MiB" if size >= 1 << 20 else f"{size >> 10} KiB"
+    return f"`{unit}` repeated, {size_label}", runner
 
 
 def engine_table(bench):
@@ -240,15 +263,21 @@ def engine_table(bench):
                              "--benchmark_repetitions=3", "--benchmark_format=json"],
                             check=True, capture_output=True, text=True)
     best = {}
+    runners = []
     for entry in json.loads(result.stdout)["benchmarks"]:
         if entry.get("run_type") == "iteration":
-            name = entry["run_name"]
-            best[name] = max(best.get(name, 0.0), entry["bytes_per_second"])
-    rows = [[f"`{name}`", f"{rate / (1 << 30):.2f}"] for name, rate in best.items()]
+            key = engine_input_and_runner(entry["run_name"])
+            best[key] = max(best.get(key, 0.0), entry["bytes_per_second"])
+            if key[1] not in runners:
+                runners.append(key[1])
+    inputs = list(dict.fromkeys(name for name, _ in best))
+    rows = [[name] + [f"{best[(name, runner)] / (1 << 30):.2f}" if (name, runner) in best else ""
+                      for runner in runners] for name in inputs]
     return Table("The engine alone",
-                 f"`engine_benchmark` on one core (`taskset -c {core}`), the best of three repetitions; "
-                 f"`paragraphs` is the corpus a paragraph a line, with UTF-8 dashes and apostrophes.",
-                 ["benchmark", "GiB/s"], rows)
+                 f"GiB/s by `engine_benchmark` on one core (`taskset -c {core}`), the best of three repetitions: "
+                 f"each kernel's block pass, and the streaming translator on the kernel this processor runs. "
+                 f"The paragraphs are the corpus a paragraph a line, with UTF-8 dashes and apostrophes.",
+                 ["input"] + [f"`{runner}`" for runner in runners], rows)
 
 
 TABLES = {
