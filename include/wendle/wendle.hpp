@@ -82,7 +82,7 @@ class char_span {
 // mark still counts as bytes of the first piece. A mark anywhere else is
 // three ordinary bytes.
 //
-// A translator holds its two buffers itself, about 130 KB, and never
+// A translator holds its two buffers itself, about 129 KiB, and never
 // allocates; where stacks are small, give it static storage or allocate
 // it. It is neither copied nor moved: its sink often refers to where it
 // lives.
