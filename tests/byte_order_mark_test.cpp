@@ -95,7 +95,13 @@ TEST(byte_order_mark, a_translator_whose_sink_threw_starts_a_text_again) {
     }
     out.append(text);
   });
-  EXPECT_THROW(filter.feed("Hat\n"), std::runtime_error);
+  bool threw = false;
+  try {
+    filter.feed("Hat\n");
+  } catch (const std::runtime_error&) {
+    threw = true;
+  }
+  EXPECT_TRUE(threw);
   refuse = false;
   filter.feed(mark + "Hat\n");
   filter.finish();
