@@ -1,19 +1,24 @@
 #!/usr/bin/env python3
-"""Times wendle against cat, the plain implementation and a sed script on the
-same input, counts wendle's instructions per byte of the corpus, and
-measures its peak memory. Then times wendle on a file with 1, 2, 4 and all
-the cores' threads, through a pipe against cat through one, and on dense
-input (th repeated, and " the " repeated), and measures its peak memory on
-the file rewritten on threads at the size given and at four times it.
+"""Measures wendle and prints each result as the Markdown table that
+docs/performance.md shows, row for row.
 
-Builds what it needs in build/bench, makes an input of at least 100 MB from
-the corpus, and runs every program --runs times, the programs taking turns,
-keeping each one's best time. All write to /dev/null.
+The tables, in order (--table chooses some by name):
+  programs  wendle against cat, the plain implementation and a sed script
+  threads   a file with WENDLE_THREADS at 1, 2, 4 and every core
+  streams   through a pipe against cat through one, and dense input
+  work      instructions per byte of the corpus, and peak memory
+  engine    the engine alone, each kernel and the streaming translator
 
-Usage: bench/compare.py [--corpus PATH] [--megabytes N] [--runs N]
+Builds what it needs in build/bench (the release build, with clang where it
+is installed), makes an input of at least 100 MB from the corpus, and runs
+every program --runs times, the programs taking turns, keeping each one's
+best time. All write to /dev/null.
+
+Usage: bench/compare.py [--corpus PATH] [--megabytes N] [--runs N] [--table NAME ...]
 """
 
 import argparse
+import json
 import os
 import shutil
 import subprocess
@@ -23,6 +28,40 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build", "bench")
+
+
+class Bench:
+    """What every table measures with: the programs and the inputs."""
+
+    def __init__(self, args, directory):
+        self.corpus = args.corpus
+        self.runs = args.runs
+        self.megabytes = args.megabytes
+        self.directory = directory
+        self.wendle = [os.path.join(BUILD, "wendle")]
+        self.input_path, self.size = make_input(directory, args.corpus, args.megabytes)
+        self.input_name = f"{self.size / 1e6:.1f} MB of {os.path.basename(args.corpus)} repeated"
+
+
+class Table:
+    """A Markdown table: a heading, a line on how it was measured, rows."""
+
+    def __init__(self, heading, about, columns, rows):
+        self.heading = heading
+        self.about = about
+        self.columns = columns
+        self.rows = rows
+
+    def print(self):
+        print(f"### {self.heading}")
+        print()
+        print(self.about)
+        print()
+        print("| " + " | ".join(self.columns) + " |")
+        print("|" + "---|" * len(self.columns))
+        for row in self.rows:
+            print("| " + " | ".join(row) + " |")
+        print()
 
 
 def build():
@@ -41,6 +80,23 @@ def run(command, input_path, env=None):
         return time.perf_counter() - start
 
 
+def shell_time(script, input_path):
+    """Wall time of a shell pipeline that reads "$1"; output to /dev/null."""
+    with open(os.devnull, "wb") as sink:
+        start = time.perf_counter()
+        subprocess.run(["sh", "-c", script, "sh", input_path], stdout=sink, stderr=subprocess.DEVNULL, check=True)
+        return time.perf_counter() - start
+
+
+def best_of_turns(timers, runs):
+    """Each timer's best over `runs` rounds, the timers taking turns."""
+    best = {label: float("inf") for label in timers}
+    for _ in range(runs):
+        for label, timer in timers.items():
+            best[label] = min(best[label], timer())
+    return best
+
+
 def peak_memory(command, input_path):
     """Peak resident KiB of a command, measured by a small helper."""
     with open(input_path, "rb") as source:
@@ -49,11 +105,11 @@ def peak_memory(command, input_path):
     return int(result.stderr)
 
 
-def same_output(a, b, input_path):
+def same_output(a, b, input_path, env):
     with open(input_path, "rb") as source:
         first = subprocess.run(a, stdin=source, capture_output=True).stdout
     with open(input_path, "rb") as source:
-        second = subprocess.run(b, stdin=source, capture_output=True, env=dict(os.environ, LC_ALL="C")).stdout
+        second = subprocess.run(b, stdin=source, capture_output=True, env=env).stdout
     return first == second
 
 
@@ -85,74 +141,152 @@ def make_single_line(directory, corpus, size):
     return path
 
 
-def best_time(command, input_path, runs, env=None):
-    return min(run(command, input_path, env) for _ in range(runs))
+def rate_row(label, seconds, size):
+    return [label, f"{seconds:.3f} s", f"{size / seconds / 1e6:.0f}"]
 
 
-def shell_time(script, input_path):
-    """Wall time of a shell pipeline that reads "$1"; output to /dev/null."""
-    with open(os.devnull, "wb") as sink:
-        start = time.perf_counter()
-        subprocess.run(["sh", "-c", script, "sh", input_path], stdout=sink, stderr=subprocess.DEVNULL, check=True)
-        return time.perf_counter() - start
+def programs_table(bench):
+    """wendle against cat, the plain implementation and a sed script."""
+    sed_env = dict(os.environ, LC_ALL="C")
+    programs = {
+        "`cat`": (["cat"], None),
+        "**wendle**": (bench.wendle, None),
+        "plain implementation": ([os.path.join(BUILD, "bench", "plain_wendle")], None),
+        "sed script": (["sed", "-f", os.path.join(ROOT, "bench", "wendle.sed")], sed_env),
+    }
+    for label, (command, env) in list(programs.items())[2:]:
+        if not same_output(bench.wendle, command, bench.input_path, env):
+            sys.exit(f"compare: the {label} does not give wendle's output")
+    best = best_of_turns({label: lambda c=command, e=env: run(c, bench.input_path, e)
+                          for label, (command, env) in programs.items()}, bench.runs)
+    rows = [rate_row(label, best[label], bench.size) + [f"{best[label] / best['**wendle**']:.1f}×"]
+            for label in programs]
+    return Table("Against other programs",
+                 f"{bench.input_name}, file to `/dev/null`, best of {bench.runs}, the programs taking turns; "
+                 f"wendle with its default threads.",
+                 ["program", f"best of {bench.runs}", "MB/s", "time against wendle"], rows)
 
 
-def print_rates(title, rows, size):
-    print(title)
-    print(f"  {'':<34} {'seconds':>9} {'MB/s':>9}")
-    for label, seconds in rows:
-        print(f"  {label:<34} {seconds:9.3f} {size / seconds / 1e6:9.1f}")
-
-
-def thread_rows(wendle, input_path, size, runs):
+def threads_table(bench):
     """wendle on a file with WENDLE_THREADS at 1, 2, 4 and every core."""
     cores = len(os.sched_getaffinity(0))
     counts = sorted({1, 2, 4, cores})
-    best = {count: float("inf") for count in counts}
-    for _ in range(runs):
-        for count in counts:
-            env = dict(os.environ, WENDLE_THREADS=str(count))
-            best[count] = min(best[count], run(wendle, input_path, env))
-    print_rates(f"a file on threads ({cores} cores; best of {runs}):",
-                [(f"WENDLE_THREADS={count}", best[count]) for count in counts], size)
+    best = best_of_turns({count: lambda n=count: run(bench.wendle, bench.input_path,
+                                                     dict(os.environ, WENDLE_THREADS=str(n)))
+                          for count in counts}, bench.runs)
+    rows = [rate_row(f"`WENDLE_THREADS={count}`" + (" (every core)" if count == cores else ""), best[count],
+                     bench.size) for count in counts]
+    return Table("Threads",
+                 f"{bench.input_name}, file to `/dev/null`, best of {bench.runs}, taking turns; "
+                 f"{cores} cores to run on.",
+                 ["run", f"best of {bench.runs}", "MB/s"], rows)
 
 
-def pipe_rows(wendle, input_path, size, runs):
-    """wendle reading a pipe, against cat doing the same."""
-    pipelines = [("cat f | wendle", f'cat "$1" | {wendle[0]}'), ("cat f | cat", 'cat "$1" | cat')]
-    best = {label: float("inf") for label, _ in pipelines}
-    for _ in range(runs):
-        for label, script in pipelines:
-            best[label] = min(best[label], shell_time(script, input_path))
-    print_rates(f"through a pipe (best of {runs}):", [(label, best[label]) for label, _ in pipelines], size)
-    print(f"  cat f | wendle takes {best['cat f | wendle'] / best['cat f | cat']:.2f}x the time of cat f | cat")
-
-
-def dense_rows(wendle, directory, megabytes, runs):
-    """wendle on input where nearly every position holds a candidate."""
-    rows = []
-    for label, unit in (("th repeated", b"th"), ('" the " repeated', b" the ")):
-        path = os.path.join(directory, "dense.txt")
+def streams_table(bench):
+    """Through a pipe against cat through one, and dense input."""
+    pipelines = {"`cat f \\| wendle`": f'cat "$1" | {bench.wendle[0]}', "`cat f \\| cat`": 'cat "$1" | cat'}
+    best = best_of_turns({label: lambda s=script: shell_time(s, bench.input_path)
+                          for label, script in pipelines.items()}, bench.runs)
+    rows = [rate_row(label, best[label], bench.size) for label in pipelines]
+    dense_size = bench.megabytes * 1_000_000
+    for label, unit in (("`th` repeated", b"th"), ("` the ` repeated", b" the ")):
+        path = os.path.join(bench.directory, "dense.txt")
         with open(path, "wb") as f:
-            f.write(unit * (megabytes * 1_000_000 // len(unit)))
-        for threads in ("1", None):
-            env = dict(os.environ)
-            if threads:
-                env["WENDLE_THREADS"] = threads
-            name = f"{label}, {'one thread' if threads else 'threads'}"
-            rows.append((name, best_time(wendle, path, runs, env)))
+            f.write(unit * (dense_size // len(unit)))
+        rows.append(rate_row(label, min(run(bench.wendle, path) for _ in range(bench.runs)), dense_size))
         os.remove(path)
-    print_rates(f"dense input, {megabytes} MB (best of {runs}):", rows, megabytes * 1_000_000)
+    return Table("Streams and dense input",
+                 f"{bench.input_name} through a pipe; then {bench.megabytes} MB of one unit repeated, one line with "
+                 f"no line feed, so one thread rewrites it. Best of {bench.runs}.",
+                 ["run", f"best of {bench.runs}", "MB/s"], rows)
 
 
-def threaded_memory_rows(wendle, directory, corpus, megabytes):
-    """Peak memory of wendle on files at the size given and four times it."""
-    print("peak resident memory of wendle on a file, on threads:")
-    for size in (megabytes, 4 * megabytes):
-        path, written = make_input(directory, corpus, size, "sized.txt")
-        peak = max(peak_memory(wendle, path) for _ in range(3))
-        print(f"  {written / 1e6:.1f} MB input{'':<18} {peak:6d} KiB")
+def instructions(bench, input_path):
+    """wendle's instructions on the input, counted by callgrind."""
+    out = os.path.join(bench.directory, "callgrind.out")
+    with open(input_path, "rb") as source:
+        report = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", *bench.wendle],
+                                stdin=source, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                check=True, text=True).stderr
+    return int(report.split("Collected :")[1].split()[0])
+
+
+def work_table(bench):
+    """Instructions per byte of the corpus, and peak resident memory."""
+    rows = []
+    if shutil.which("valgrind"):
+        corpus_size = os.path.getsize(bench.corpus)
+        counted = instructions(bench, bench.corpus)
+        rows.append([f"instructions on `{os.path.basename(bench.corpus)}` ({corpus_size:,} bytes), "
+                     f"start-up included", f"{counted:,}: {counted / corpus_size:.2f} a byte"])
+        rows.append(["instructions on empty input: the start-up and the banner", f"{instructions(bench, os.devnull):,}"])
+    # The smallest input is the corpus once, whatever its size.
+    small, once_size = make_input(bench.directory, bench.corpus, 1, "small.txt")
+    line = make_single_line(bench.directory, bench.corpus, 256 << 20)
+    inputs = [(f"{once_size / 1e6:.1f} MB input (the corpus once)", small),
+              (f"{bench.size / 1e6:.1f} MB input", bench.input_path)]
+    larger, larger_size = make_input(bench.directory, bench.corpus, 4 * bench.megabytes, "larger.txt")
+    inputs.append((f"{larger_size / 1e6:.1f} MB input", larger))
+    inputs.append(("one 256 MiB line with no line feed", line))
+    for label, path in inputs:
+        peak = max(peak_memory(bench.wendle, path) for _ in range(3))
+        rows.append([f"peak resident memory, {label}", f"{peak} KiB"])
+    for path in (small, line, larger):
         os.remove(path)
+    return Table("Instructions and memory",
+                 "Instructions by `valgrind --tool=callgrind`, exact and the same from run to run in the same "
+                 "environment (the start-up reads it); peak resident memory by `bench/peak_memory`, "
+                 "the largest of three runs, with wendle's default threads.",
+                 ["measure", "figure"], rows)
+
+
+def engine_input_and_runner(name):
+    """Which input a benchmark of engine_benchmark ran on, and what ran on it.
+
+    Its names: block/KERNEL[/paragraphs], translator[/paragraphs],
+    dense_block/UNIT/KERNEL/SIZE and dense_translator/UNIT/SIZE."""
+    parts = name.split("/")
+    if parts[0] in ("block", "translator"):
+        runner = parts[1] if parts[0] == "block" else "translator"
+        return ("the corpus as paragraphs" if parts[-1] == "paragraphs" else "the corpus"), runner
+    runner = parts[2] if parts[0] == "dense_block" else "translator"
+    unit = {"th": "th", "the": " the "}[parts[1]]
+    size = int(parts[-1])
+    size_label = f"{size >> 20} MiB" if size >= 1 << 20 else f"{size >> 10} KiB"
+    return f"`{unit}` repeated, {size_label}", runner
+
+
+def engine_table(bench):
+    """The engine alone, on one core: each kernel and the translator."""
+    core = min(os.sched_getaffinity(0))
+    result = subprocess.run(["taskset", "-c", str(core), os.path.join(BUILD, "bench", "engine_benchmark"),
+                             "--benchmark_repetitions=3", "--benchmark_format=json"],
+                            check=True, capture_output=True, text=True)
+    best = {}
+    runners = []
+    for entry in json.loads(result.stdout)["benchmarks"]:
+        if entry.get("run_type") == "iteration":
+            key = engine_input_and_runner(entry["run_name"])
+            best[key] = max(best.get(key, 0.0), entry["bytes_per_second"])
+            if key[1] not in runners:
+                runners.append(key[1])
+    inputs = list(dict.fromkeys(name for name, _ in best))
+    rows = [[name] + [f"{best[(name, runner)] / (1 << 30):.2f}" if (name, runner) in best else ""
+                      for runner in runners] for name in inputs]
+    return Table("The engine alone",
+                 f"GiB/s by `engine_benchmark` on one core (`taskset -c {core}`), the best of three repetitions: "
+                 f"each kernel's block pass, and the streaming translator on the kernel this processor runs. "
+                 f"The paragraphs are the corpus a paragraph a line, with UTF-8 dashes and apostrophes.",
+                 ["input"] + [f"`{runner}`" for runner in runners], rows)
+
+
+TABLES = {
+    "programs": programs_table,
+    "threads": threads_table,
+    "streams": streams_table,
+    "work": work_table,
+    "engine": engine_table,
+}
 
 
 def main():
@@ -160,67 +294,16 @@ def main():
     parser.add_argument("--corpus", default=os.path.join(ROOT, "..", "shared", "corpus", "big.txt"))
     parser.add_argument("--megabytes", type=int, default=100)
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--table", nargs="+", choices=TABLES, default=list(TABLES))
     args = parser.parse_args()
     if not os.path.isfile(args.corpus):
         sys.exit(f"compare: no corpus at {os.path.normpath(args.corpus)}; give one with --corpus")
 
     build()
-    wendle = [os.path.join(BUILD, "wendle")]
-    plain = [os.path.join(BUILD, "bench", "plain_wendle")]
-    sed = ["sed", "-f", os.path.join(ROOT, "bench", "wendle.sed")]
-    sed_env = dict(os.environ, LC_ALL="C")
-    programs = [("cat", ["cat"], None), ("wendle", wendle, None), ("plain", plain, None), ("sed", sed, sed_env)]
-
     with tempfile.TemporaryDirectory() as directory:
-        input_path, size = make_input(directory, args.corpus, args.megabytes)
-        for name, command, _ in programs[2:]:
-            if not same_output(wendle, command, input_path):
-                sys.exit(f"compare: {name} does not give wendle's output")
-
-        best = {name: float("inf") for name, _, _ in programs}
-        for _ in range(args.runs):
-            for name, command, env in programs:
-                best[name] = min(best[name], run(command, input_path, env))
-
-        print(f"input: {size / 1e6:.1f} MB of {os.path.basename(args.corpus)} repeated; "
-              f"best of {args.runs} runs each, taking turns")
-        print(f"{'program':<8} {'seconds':>9} {'MB/s':>9} {'wendle is':>11}")
-        for name, _, _ in programs:
-            rate = size / best[name] / 1e6
-            print(f"{name:<8} {best[name]:9.3f} {rate:9.1f} {best[name] / best['wendle']:10.1f}x")
-
-        print()
-        if shutil.which("valgrind"):
-            out = os.path.join(directory, "callgrind.out")
-            with open(args.corpus, "rb") as source:
-                report = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", *wendle],
-                                        stdin=source, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                        check=True, text=True).stderr
-            counted = int(report.split("Collected :")[1].split()[0])
-            corpus_size = os.path.getsize(args.corpus)
-            print(f"instructions (callgrind) on {os.path.basename(args.corpus)}: {counted:,} for {corpus_size:,} bytes, "
-                  f"{counted / corpus_size:.2f} per byte, start-up included")
-        else:
-            print("instructions: valgrind not found, not counted")
-
-        print()
-        print("peak resident memory of wendle:")
-        # The smallest input is the corpus once, whatever its size.
-        small, once_size = make_input(directory, args.corpus, 1, "small.txt")
-        line = make_single_line(directory, args.corpus, 256 << 20)
-        for label, path in ((f"{once_size / 1e6:.1f} MB input", small), (f"{size / 1e6:.1f} MB input", input_path),
-                            ("one 256 MiB line, no line feed", line)):
-            peak = max(peak_memory(wendle, path) for _ in range(3))
-            print(f"  {label:<32} {peak:6d} KiB")
-
-        print()
-        thread_rows(wendle, input_path, size, args.runs)
-        print()
-        pipe_rows(wendle, input_path, size, args.runs)
-        print()
-        dense_rows(wendle, directory, args.megabytes, args.runs)
-        print()
-        threaded_memory_rows(wendle, directory, args.corpus, args.megabytes)
+        bench = Bench(args, directory)
+        for name in args.table:
+            TABLES[name](bench).print()
 
 
 if __name__ == "__main__":

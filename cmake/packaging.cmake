@@ -16,10 +16,11 @@ set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME wendle)
 set(CPACK_DEBIAN_PROGRAM_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION text)
 # The synopsis, the first line of each description, is the project's.
-set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "wendle is a filter: it reads standard input, rewrites each line by a
-fixed, ordered table of seventeen rules (dropped aitches, th to f or v,
-The to Ve, -ing to -in, ou to ah, lady to lidy) and writes the result to
-standard output, with a banner on standard error.")
+set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "wendle is a filter: it reads standard input, rewrites each piece of it
+(a line, or a part of at most 198 bytes of a longer one) by a fixed,
+ordered table of seventeen rules (dropped aitches, th to f or v, The to
+Ve, -ing to -in, -st to -s, ou to ah, my to me, lady to lidy) and writes
+the result to standard output, with a banner on standard error.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libwendle-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_FILE_NAME DEB-DEFAULT)

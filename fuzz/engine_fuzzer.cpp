@@ -1,5 +1,6 @@
 // Every kernel on arbitrary bytes against the plain implementation: as one
-// piece, as pieces separated by line feeds, and as input to be cut.
+// piece, as pieces separated by line feeds, and as input to be cut; and
+// the entry points, which take the bytes as the start of a text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,10 +24,11 @@ void require(bool holds) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
 
+  using plain::place;
   std::string line = input;
-  plain::rewrite_line(line);
-  const std::string pieces = plain::rewrite_pieces(input);
-  const std::string translated = plain::translate(input);
+  plain::rewrite_line(line, place::after_start);
+  const std::string pieces = plain::rewrite_pieces(input, place::after_start);
+  const std::string translated = plain::translate(input, place::after_start);
 
   for (const wendle::detail::kernel_entry& kernel : wendle::detail::available_kernels()) {
     std::string text = input;
@@ -44,5 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     to.resize(kernel.block(from.data(), input.size(), to.data()));
     require(to == translated);
   }
+
+  std::string expected = input;
+  plain::rewrite_line(expected);
+  std::string text = input;
+  text.resize(wendle::rewrite_line(text.data(), text.size()));
+  require(text == expected);
+
+  text = input;
+  text.resize(wendle::rewrite_pieces(text.data(), text.size()));
+  require(text == plain::rewrite_pieces(input));
   return 0;
 }

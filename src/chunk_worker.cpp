@@ -46,6 +46,7 @@ bool chunk_worker::rewrite(std::size_t chunk) {
   read_stop stop;
   std::size_t pending = 0;
   start_.reset();
+  continue_text_after_first_chunk();
   if (chunk == 0) {
     start_ = plan_.origin;
   } else if (const std::optional<found_start> found = find_start(chunk)) {
@@ -64,6 +65,7 @@ bool chunk_worker::rewrite(std::size_t chunk) {
     // the file changed while it was read: the chunk starts again there,
     // and is empty if that is already past its limit.
     drop();
+    continue_text_after_first_chunk();
     if (turn_start_ > limit) {
       order_.pass_turn(chunk, turn_start_);
       return true;
@@ -197,6 +199,14 @@ void chunk_worker::take(std::string_view text) {
   }
   std::memcpy(held_.get() + held_size_, text.data(), text.size());
   held_size_ += text.size();
+}
+
+// Only the first chunk starts the text: a byte-order mark that begins any
+// other is three ordinary bytes in the middle of the file.
+void chunk_worker::continue_text_after_first_chunk() {
+  if (chunk_ != 0) {
+    filter_.continue_text();
+  }
 }
 
 // Forgets the chunk's output so far, and what the translator holds.

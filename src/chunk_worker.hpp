@@ -46,6 +46,7 @@ class chunk_worker {
   read_stop read_to_end(std::int64_t from, std::size_t pending, std::int64_t limit);
   bool take_turn();
   void take(std::string_view text);
+  void continue_text_after_first_chunk();
   void drop();
   bool flush();
 

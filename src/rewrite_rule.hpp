@@ -41,8 +41,10 @@ constexpr rewrite_rule delete_only(std::string_view pattern, std::size_t deletio
   return {pattern, {}, 0, deletion};
 }
 
-// The leading-H rule comes before all of these: a capital H as the first
-// character of a piece becomes an apostrophe.
+// The leading-H rule, rule 0, comes before all of these: a capital H as
+// the first character of a piece becomes an apostrophe. The pattern rules
+// are numbered from 1 in the order below, as the docs and the compile-time
+// checks number them.
 inline constexpr char leading_h = 'H';
 inline constexpr char leading_h_replacement = '\'';
 

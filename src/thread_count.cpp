@@ -23,19 +23,18 @@ unsigned usable_cores() {
 }  // namespace
 
 std::optional<unsigned> requested_threads(const char* setting) {
-  if (setting == nullptr) {
+  // A first character from 1 to 9 rules out at once an empty setting, a
+  // sign, a space before and a leading zero.
+  if (setting == nullptr || *setting < '1' || *setting > '9') {
     return std::nullopt;
   }
   const char* end = setting + std::strlen(setting);
   unsigned count = 0;
   const auto [stop, error] = std::from_chars(setting, end, count);
-  if (error == std::errc::result_out_of_range && stop == end) {
-    return most_threads;
-  }
-  if (error != std::errc{} || stop != end || count == 0) {
+  if (error != std::errc{} || stop != end || count > most_threads) {
     return std::nullopt;
   }
-  return std::min(count, most_threads);
+  return count;
 }
 
 unsigned thread_count() {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <optional>
-#include <string_view>
 
 namespace wendle::file {
 
@@ -13,12 +12,17 @@ inline constexpr unsigned default_thread_cap = 12;
 // The most threads WENDLE_THREADS can ask for, which bounds memory.
 inline constexpr unsigned most_threads = 64;
 
-// The number WENDLE_THREADS holds: a whole number from 1, at most
-// most_threads; nothing if it is unset or holds anything else.
+// The count WENDLE_THREADS sets: a decimal number from 1 to most_threads,
+// written plainly (digits only, no sign, no leading zero, no space), or
+// nothing when it is unset or holds anything else. A setting that is not
+// taken is ignored as a whole rather than read in part: "65" asks for
+// more than a run may use, and " 4" or "04" may be a typing slip. Either
+// way the count is still bounded by what the file can use, which the
+// threaded run decides (file_filter.cpp).
 std::optional<unsigned> requested_threads(const char* setting);
 
-// WENDLE_THREADS if it holds a number, else the cores this process may
-// run on (so that taskset is honoured), at most default_thread_cap.
+// WENDLE_THREADS if it sets a count, else the cores this process may run
+// on (so that taskset is honoured), at most default_thread_cap.
 unsigned thread_count();
 
 }  // namespace wendle::file

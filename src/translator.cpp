@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "byte_order_mark.hpp"
 #include "kernel.hpp"
 #include "piece_end.hpp"
 #include "wendle/wendle.hpp"
@@ -65,6 +66,12 @@ void translator::finish() {
     block_.at(used_++) = '\n';
   }
   write_complete_pieces(true);
+  at_text_start_ = true;
+}
+
+void translator::continue_text() {
+  refuse_from_sink();
+  at_text_start_ = false;
 }
 
 namespace {
@@ -116,6 +123,12 @@ void translator::write_complete_pieces(bool input_ends) {
     return;
   }
   const std::size_t length = detail::chosen_kernel().block(block_.data(), complete, rewritten_.data());
+  // The first piece always holds the mark and the character after it: a
+  // mark holds no line feed, and is far shorter than a piece.
+  if (at_text_start_ && detail::has_h_after_mark(held.substr(0, complete))) {
+    detail::apply_h_after_mark(rewritten_.data());
+  }
+  at_text_start_ = false;
   in_sink_ = true;
   try {
     output_(std::string_view(rewritten_.data(), length));
@@ -124,6 +137,7 @@ void translator::write_complete_pieces(bool input_ends) {
     // goes with the exception, and the translator starts afresh.
     in_sink_ = false;
     used_ = 0;
+    at_text_start_ = true;
     throw;
   }
   in_sink_ = false;

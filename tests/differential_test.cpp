@@ -87,7 +87,7 @@ TEST_P(differential, rewrite_line_on_random_pieces) {
     // Now and then a line feed, which inside one piece is just a character.
     const std::string piece = random.text(random.next(wendle::max_piece_length + 1), i % 8 == 0);
     std::string expected = piece;
-    plain::rewrite_line(expected);
+    plain::rewrite_line(expected, plain::place::after_start);
 
     std::string actual = piece;
     actual.resize(GetParam().line(actual.data(), actual.size()));
@@ -101,7 +101,7 @@ TEST_P(differential, rewrite_pieces_on_random_texts) {
     const std::string text = random.text(random.next(1000), true);
     std::string actual = text;
     actual.resize(GetParam().pieces(actual.data(), actual.size()));
-    ASSERT_EQ(actual, plain::rewrite_pieces(text)) << "text: " << testing::PrintToString(text);
+    ASSERT_EQ(actual, plain::rewrite_pieces(text, plain::place::after_start)) << "text: " << testing::PrintToString(text);
   }
 }
 
@@ -123,7 +123,7 @@ TEST_P(differential, rewrite_block_on_random_input) {
     std::string from = input + std::string(wendle::detail::block_overrun, 'x');
     std::string to(wendle::detail::block_output_room(input.size()), '\0');
     to.resize(GetParam().block(from.data(), input.size(), to.data()));
-    ASSERT_EQ(to, plain::translate(input)) << "input: " << testing::PrintToString(input);
+    ASSERT_EQ(to, plain::translate(input, plain::place::after_start)) << "input: " << testing::PrintToString(input);
   }
 }
 

@@ -188,6 +188,18 @@ class SameOutput(FileTest):
         self.assertEqual(result.stdout, b"")
 
 
+class ByteOrderMark(FileTest):
+    def test_only_the_first_chunk_starts_the_text(self):
+        # Every line begins with a byte-order mark and an H, so every chunk
+        # does too; only the file's first H is leading.
+        mark = b"\xef\xbb\xbf"
+        lines = LARGE // 10
+        run = run_file(self.file(mark + b"Hello\n" + (mark + b"Hello\n") * (lines - 1)), threads=4)
+        self.assertEqual(run.returncode, 0)
+        self.assert_on_threads(run, 4)
+        self.assertTrue(run.stdout == mark + b"'ello\n" + (mark + b"Hello\n") * (lines - 1), "outputs differ")
+
+
 class ChangingInput(FileTest):
     def test_read_error_at_an_offset(self):
         data = prose()
@@ -366,6 +378,16 @@ class WhenThreads(FileTest):
         self.assertEqual(run.returncode, 0)
         self.assertFalse(run.positioned_readers())
         self.assertEqual(b"".join(shown).count(b"ve end"), LARGE // 8)
+
+    def test_a_setting_it_does_not_take_leaves_the_cores_to_decide(self):
+        cores = sorted(os.sched_getaffinity(0))
+        if len(cores) < 2:
+            self.skipTest("needs two cores")
+        path = self.file(prose())
+        for setting in ("65", "99999", "0", "-1", "abc", " 4", "4 ", "04", "", "+4"):
+            with self.subTest(setting=setting):
+                run = run_file(path, threads=setting, preexec_fn=lambda: os.sched_setaffinity(0, cores[:2]))
+                self.assert_on_threads(run, 2)
 
     def test_threads_are_the_cores_the_process_may_run_on(self):
         cores = sorted(os.sched_getaffinity(0))

@@ -78,11 +78,14 @@ std::size_t bytes_to_move(std::string_view input, std::size_t end) {
   return 0;
 }
 
-}  // namespace
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 
-void rewrite_line(std::string& piece) {
-  if (!piece.empty() && piece[0] == 'H') {
-    piece[0] = '\'';
+// Rewrites one piece. At the start of the input, a byte-order mark is
+// passed over and the leading-H rule looks at the character after it.
+void rewrite_piece(std::string& piece, bool at_start) {
+  const std::size_t leading = at_start && piece.starts_with(byte_order_mark) ? byte_order_mark.size() : 0;
+  if (piece.size() > leading && piece[leading] == 'H') {
+    piece[leading] = '\'';
   }
   for (const rule& r : rules) {
     for (;;) {
@@ -103,12 +106,16 @@ void rewrite_line(std::string& piece) {
   }
 }
 
-std::string rewrite_pieces(std::string_view text) {
+}  // namespace
+
+void rewrite_line(std::string& piece, place where) { rewrite_piece(piece, where == place::start); }
+
+std::string rewrite_pieces(std::string_view text, place where) {
   std::string out;
   for (std::size_t start = 0; start <= text.size();) {
     const std::size_t end = std::min(text.find('\n', start), text.size());
     std::string piece(text.substr(start, end - start));
-    rewrite_line(piece);
+    rewrite_piece(piece, where == place::start && start == 0);
     out += piece;
     if (end < text.size()) {
       out += '\n';
@@ -118,10 +125,11 @@ std::string rewrite_pieces(std::string_view text) {
   return out;
 }
 
-std::string translate(std::string_view input) {
+std::string translate(std::string_view input, place where) {
   std::string out;
   std::size_t next = 0;
   while (next < input.size()) {
+    const std::size_t start = next;
     std::string piece;
     while (next < input.size() && piece.size() < longest_piece) {
       piece += input[next++];
@@ -138,7 +146,7 @@ std::string translate(std::string_view input) {
       piece.resize(piece.size() - moved);
       next -= moved;
     }
-    rewrite_line(piece);
+    rewrite_piece(piece, where == place::start && start == 0);
     out += piece;
     out += '\n';
   }

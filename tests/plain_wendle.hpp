@@ -9,13 +9,18 @@
 
 namespace plain {
 
+// Where the text given stands in the input: at its start, where a
+// byte-order mark it begins with moves the leading H past it; or after
+// it, as each part of a text that the engine's kernels take does.
+enum class place { start, after_start };
+
 // Rewrites one piece (without its line feed).
-void rewrite_line(std::string& piece);
+void rewrite_line(std::string& piece, place where = place::start);
 
 // Rewrites each piece of a text whose pieces are separated by line feeds.
-std::string rewrite_pieces(std::string_view text);
+std::string rewrite_pieces(std::string_view text, place where = place::start);
 
 // The whole filter: what the program writes for `input`.
-std::string translate(std::string_view input);
+std::string translate(std::string_view input, place where = place::start);
 
 }  // namespace plain

@@ -61,12 +61,15 @@ class char_span {
 // Rewrites one piece of `length` characters in place and returns its new
 // length, which is never greater. Every byte value, zero included, is an
 // ordinary character. The piece is taken as one piece whatever it holds:
-// a capital H counts as leading only at its first character.
+// a capital H counts as leading only at its first character, or right
+// after a UTF-8 byte-order mark (EF BB BF) that the piece begins with.
 [[nodiscard]] std::size_t rewrite_line(char* piece, std::size_t length) noexcept;
 
 // Rewrites in place a text made of pieces separated by line feeds (each
 // piece followed by its line feed, the last one's optional), as though
-// rewrite_line were called on each piece. Returns the new length.
+// rewrite_line were called on each piece, except that only the text's
+// first piece is its start: a later piece that begins with a byte-order
+// mark keeps the H after it. Returns the new length.
 [[nodiscard]] std::size_t rewrite_pieces(char* text, std::size_t length) noexcept;
 
 // The whole filter as a stream: input goes in, in chunks of any size, and
@@ -74,7 +77,12 @@ class char_span {
 // it belongs to are complete. The output does not depend on how the input
 // is cut into chunks.
 //
-// A translator holds its two buffers itself, about 130 KB, and never
+// An input that begins with a UTF-8 byte-order mark (EF BB BF) keeps it,
+// and its leading-H rule applies to the character after the mark; the
+// mark still counts as bytes of the first piece. A mark anywhere else is
+// three ordinary bytes.
+//
+// A translator holds its two buffers itself, about 129 KiB, and never
 // allocates; where stacks are small, give it static storage or allocate
 // it. It is neither copied nor moved: its sink often refers to where it
 // lives.
@@ -112,6 +120,12 @@ class translator {
   // The translator is then ready for a new input.
   void finish();
 
+  // Takes the input from here to the next finish() as the rest of a text
+  // whose start went elsewhere, as each part but the first of a text cut
+  // in parts is: a byte-order mark it begins with is three ordinary
+  // bytes. Call it before the first input that it concerns.
+  void continue_text();
+
  private:
   // Large enough that the rewriting and the writes of a big input go by
   // in few, long runs; small enough to stay in cache.
@@ -132,6 +146,7 @@ class translator {
   std::array<char, rewritten_capacity + overrun> rewritten_{};  // what the rewriting of block_ gives
   std::size_t used_ = 0;                                        // bytes held in block_
   bool in_sink_ = false;                                        // the sink is running
+  bool at_text_start_ = true;                                   // no output yet since the input began
 };
 
 // The whole filter on a text: exactly the bytes the program writes for it.
