@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,30 +24,38 @@ namespace {
 // capacity stops growing after the first few calls.
 class stream {
  public:
-  stream() : filter_([this](std::string_view text) { output_.append(text); }) {}
+  stream() { start_afresh(); }
   stream(const stream&) = delete;
   stream& operator=(const stream&) = delete;
   stream(stream&&) = delete;
   stream& operator=(stream&&) = delete;
   ~stream() = default;
 
-  auto space() { return filter_.input_space(); }
+  auto space() { return filter_->input_space(); }
 
   void commit(std::size_t count) {
     output_.clear();
-    filter_.commit(count);
+    filter_->commit(count);
   }
 
   void finish() {
     output_.clear();
-    filter_.finish();
+    filter_->finish();
+  }
+
+  // A JavaScript output callback that throws leaves its translator holding
+  // no input, as a C++ sink that throws does: the translator is made anew
+  // in the same place, so its handle stays the same.
+  void start_afresh() {
+    output_.clear();
+    filter_.emplace([this](std::string_view text) { output_.append(text); });
   }
 
   [[nodiscard]] const std::string& output() const { return output_; }
 
  private:
   std::string output_;
-  wendle::translator filter_;
+  std::optional<wendle::translator> filter_;
 };
 
 // The open translators by handle; a closed one leaves a free slot.
@@ -101,6 +110,8 @@ EMSCRIPTEN_KEEPALIVE int wendle_stream_open() {
 EMSCRIPTEN_KEEPALIVE void wendle_stream_close(int handle) {
   streams().at(static_cast<std::size_t>(handle)).reset();
 }
+
+EMSCRIPTEN_KEEPALIVE void wendle_stream_start_afresh(int handle) { opened(handle).start_afresh(); }
 
 EMSCRIPTEN_KEEPALIVE char* wendle_stream_space(int handle) { return opened(handle).space().data(); }
 

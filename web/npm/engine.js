@@ -108,6 +108,10 @@ export async function loadEngine(urls) {
       }
     }
 
+    startAfresh() {
+      wasm.wendle_stream_start_afresh(this.handle);
+    }
+
     close() {
       wasm.wendle_stream_close(this.handle);
     }
@@ -152,12 +156,19 @@ export async function loadEngine(urls) {
   // would keep it alive.
   const abandoned = new FinalizationRegistry((handle) => wasm.wendle_stream_close(handle));
 
+  // The contract, as for the C++ translator: an output callback must not
+  // call feed(), finish() or close() on a Translator that is inside one of
+  // its calls (its own, or another's further up the stack); such a call
+  // throws and changes nothing. A callback that throws leaves its
+  // Translator holding no input, ready for a new one. Since a Translator
+  // cannot be closed while a call on it runs, its handle is never given to
+  // another Translator while the engine still works on it.
   class Translator {
     #stream;
     #decoder;
     #onOutput;
     #heldHalf = '';
-    #busy = false;
+    #running = null; // the name of the call running on this Translator
 
     constructor(onOutput, options = {}) {
       if (typeof onOutput !== 'function') {
@@ -178,7 +189,7 @@ export async function loadEngine(urls) {
 
     feed(chunk) {
       requireInput(chunk, 'Translator.feed()');
-      this.#run(() => {
+      this.#run('feed', () => {
         if (typeof chunk === 'string') {
           this.#stream.feed(encoder.encode(this.#wholeCharacters(chunk)));
         } else {
@@ -188,11 +199,8 @@ export async function loadEngine(urls) {
     }
 
     finish() {
-      this.#run(() => {
-        if (this.#heldHalf) {
-          this.#stream.feed(encoder.encode(this.#heldHalf));
-          this.#heldHalf = '';
-        }
+      this.#run('finish', () => {
+        this.#releaseHalf();
         this.#stream.finish();
         if (this.#decoder) {
           const rest = this.#decoder.decode();
@@ -204,6 +212,7 @@ export async function loadEngine(urls) {
     }
 
     close() {
+      this.#refuseWhileRunning('close');
       if (this.#stream) {
         abandoned.unregister(this);
         this.#stream.close();
@@ -212,8 +221,8 @@ export async function loadEngine(urls) {
     }
 
     // A string chunk may end between the two halves of a surrogate pair;
-    // the first half waits for the next chunk, so that the character is
-    // encoded whole whatever the cut.
+    // the first half waits for the next string chunk, so that the
+    // character is encoded whole whatever the cut.
     #wholeCharacters(chunk) {
       let text = this.#heldHalf + chunk;
       this.#heldHalf = '';
@@ -225,18 +234,44 @@ export async function loadEngine(urls) {
       return text;
     }
 
-    #run(work) {
+    // The end of the input comes after a held half: the half is a lone
+    // surrogate, which UTF-8 writes as U+FFFD.
+    #releaseHalf() {
+      if (this.#heldHalf) {
+        const half = this.#heldHalf;
+        this.#heldHalf = '';
+        this.#stream.feed(encoder.encode(half));
+      }
+    }
+
+    #refuseWhileRunning(name) {
+      if (this.#running) {
+        throw new Error(`wendle: ${name}() called from an output callback on a Translator that is inside its ${this.#running}()`);
+      }
+    }
+
+    #run(name, work) {
       if (!this.#stream) {
-        throw new Error('wendle: this Translator is closed');
+        throw new Error(`wendle: ${name}() on a Translator that is closed`);
       }
-      if (this.#busy) {
-        throw new Error("wendle: a Translator cannot be fed or finished from its own output callback");
-      }
-      this.#busy = true;
+      this.#refuseWhileRunning(name);
+      this.#running = name;
       try {
         work();
+      } catch (error) {
+        this.#startAfresh();
+        throw error;
       } finally {
-        this.#busy = false;
+        this.#running = null;
+      }
+    }
+
+    // After a callback threw: no input held, in the engine or here.
+    #startAfresh() {
+      this.#stream.startAfresh();
+      this.#heldHalf = '';
+      if (this.#decoder) {
+        this.#decoder = new TextDecoder();
       }
     }
   }
