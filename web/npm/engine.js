@@ -192,7 +192,8 @@ export async function loadEngine(urls) {
       this.#run('feed', () => {
         if (typeof chunk === 'string') {
           this.#stream.feed(encoder.encode(this.#wholeCharacters(chunk)));
-        } else {
+        } else if (chunk.length > 0) {
+          this.#releaseHalf();
           this.#stream.feed(chunk);
         }
       });
@@ -234,8 +235,9 @@ export async function loadEngine(urls) {
       return text;
     }
 
-    // The end of the input comes after a held half: the half is a lone
-    // surrogate, which UTF-8 writes as U+FFFD.
+    // Bytes, or the end of the input, come between a held half and
+    // whatever string follows: the half is a lone surrogate, which UTF-8
+    // writes as U+FFFD, and it goes in before them, where it was fed.
     #releaseHalf() {
       if (this.#heldHalf) {
         const half = this.#heldHalf;

@@ -227,6 +227,39 @@ for (const [name, wendle] of [['main entry', main], ['portable entry', portable]
       closed.close();
     });
 
+    test('string and byte chunks mixed: what translate() gives on the same strings and bytes in the same order', () => {
+      // The chunks, and the parts their bytes are made of: a half of a
+      // surrogate pair is a character only with the other half in the next
+      // string; bytes between them, or the end of the input, leave it
+      // alone, and UTF-8 writes a lone half as U+FFFD. An empty chunk
+      // changes nothing.
+      const bytes = (text) => encoder.encode(text);
+      const cases = [
+        [['abc\uD83D', bytes('def\n')], ['abc\uFFFDdef\n']],
+        [['a\uD83D', bytes('b'), '\uDE00'], ['a\uFFFDb\uFFFD']],
+        [['a\uD83D', '\uDE00b'], ['a\uD83D\uDE00b']],
+        [['a\uD83D', '', '\uDE00b'], ['a\uD83D\uDE00b']],
+        [['a\uD83D', new Uint8Array(0), '\uDE00b'], ['a\uD83D\uDE00b']],
+        [['the \uD83D'], ['the \uFFFD']],
+        [['the', bytes(' house\nthe '), 'lady\uD83D', Uint8Array.of(0xf0, 0x9f), '\uDE00'],
+          ['the house\nthe lady\uFFFD', Uint8Array.of(0xf0, 0x9f), '\uFFFD']],
+      ];
+      for (const [chunks, parts] of cases) {
+        const whole = wendle.translate(joinBytes(parts.map((part) => (typeof part === 'string' ? bytes(part) : part))));
+        for (const output of ['bytes', 'string']) {
+          const out = [];
+          const translator = new wendle.Translator((chunk) => out.push(chunk), { output });
+          for (const chunk of chunks) {
+            translator.feed(chunk);
+          }
+          translator.finish();
+          translator.close();
+          const [got, expected] = output === 'string' ? [out.join(''), decoder.decode(whole)] : [joinBytes(out), Buffer.from(whole)];
+          assert.deepEqual(got, expected, `${JSON.stringify(chunks)} as ${output}`);
+        }
+      }
+    });
+
     // A long input, so that each call gives the callback many turns and
     // the engine is mid-block at each of them.
     const longInput = 'SECRET of the user, the house\n'.repeat(5000);
