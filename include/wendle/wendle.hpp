@@ -153,9 +153,9 @@ struct rule {
     piece_start,  // the first character of a piece only
     anywhere,     // every place the pattern occurs
   };
-  place applies;
-  std::string_view pattern;      // what the rule matches
-  std::string_view replacement;  // what each match becomes
+  place applies = place::anywhere;
+  std::string_view pattern{};      // what the rule matches
+  std::string_view replacement{};  // what each match becomes
 };
 
 inline constexpr std::size_t rule_count = 17;
