@@ -76,7 +76,10 @@ export interface Rule {
   readonly replacement: string;
 }
 
-/** The rules in the order they are applied; each sees what the ones before it left. */
+/**
+ * The rules in the order they are applied; each sees what the ones before
+ * it left. A rule's number is its index: rule 0 is the leading H.
+ */
 export const rules: readonly Rule[];
 
 /** Which engine runs: the one built for WebAssembly SIMD128, or the portable one. */

@@ -36,10 +36,12 @@ function ruleText(text) {
   return code;
 }
 
+// Numbered as the engine numbers its rules: by their place in the table,
+// from the leading H at 0.
 function showRules(rules) {
-  rules.forEach((rule, index) => {
+  rules.forEach((rule, number) => {
     const row = ruleRows.insertRow();
-    row.insertCell().textContent = String(index + 1);
+    row.insertCell().textContent = String(number);
     row.insertCell().textContent = rule.where === 'start' ? 'first character of a line or piece' : 'anywhere';
     row.insertCell().append(ruleText(rule.pattern));
     row.insertCell().append(ruleText(rule.replacement));

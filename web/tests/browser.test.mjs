@@ -260,6 +260,16 @@ describe('the page', () => {
     await context.close();
   });
 
+  test('the rule table is numbered as the engine numbers its rules, from the leading H at 0', async () => {
+    const { page, context } = await openPage();
+    const rows = await page.evaluate(() => [...document.querySelectorAll('#rules tbody tr')]
+      .map((row) => [...row.cells].map((cell) => cell.textContent)));
+    assert.deepEqual(rows[0], ['0', 'first character of a line or piece', 'H', "'"]);
+    assert.deepEqual(rows[1], ['1', 'anywhere', 'The␣', 'Ve␣']);
+    assert.deepEqual(rows.at(-1), ['16', 'anywhere', '␣H', "␣'"]);
+    await context.close();
+  });
+
   test('every control has a label and the keyboard reaches each in order', async () => {
     const { page, context } = await openPage();
     const unlabelled = await page.evaluate(() => [...document.querySelectorAll('input, textarea, button, progress')]
