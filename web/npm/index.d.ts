@@ -1,3 +1,7 @@
+// wendle is an ES module whose top-level code awaits its WebAssembly
+// engine: load it with `import`, or from CommonJS with
+// `await import('wendle')`; `require('wendle')` cannot load it.
+
 /**
  * Respells a text as the wendle program does: each line is rewritten by a
  * fixed, ordered table of rules, a line longer than 198 bytes is cut into
