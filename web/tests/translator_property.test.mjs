@@ -165,7 +165,7 @@ function runSequence(wendle, random, log) {
       action();
       problems.push(`${name}() from a callback was not refused`);
     } catch (error) {
-      if (!(error instanceof Error) || !refusal(misuseCall[name] ?? name).test(error.message)) {
+      if (!(error instanceof Error) || !refusal(misuseCall[name]).test(error.message)) {
         problems.push(`${name}() from a callback threw ${error}`);
       }
     }
