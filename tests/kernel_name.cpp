@@ -1,11 +1,12 @@
-// Prints the name of the kernel the engine it is linked with has chosen:
-// linked with the same engine objects as a program built with a fixed
-// kernel, it shows which kernel that program runs.
+// Prints the name of the kernel the engine it is linked with has chosen, as
+// the public API reports it: linked with the same engine objects as a
+// program built with a fixed kernel, it shows which kernel that program
+// runs.
 #include <iostream>
 
-#include "kernel.hpp"
+#include "wendle/wendle.hpp"
 
 int main() {
-  std::cout << wendle::detail::chosen_kernel().name << '\n';
+  std::cout << wendle::kernel_name() << '\n';
   return 0;
 }

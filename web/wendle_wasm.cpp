@@ -1,19 +1,19 @@
 // The engine as the exports of a WebAssembly module, for the JavaScript
-// binding in engine.js. JavaScript holds each streaming translator by a
-// handle, writes input straight into the translator's space, and after
+// binding in the npm package. JavaScript holds each streaming translator by
+// a handle, writes input straight into the translator's space, and after
 // each call copies out what that call wrote; nothing here calls back into
 // JavaScript, so an exception thrown by a JavaScript output callback never
-// crosses the engine.
+// crosses the engine. Only the public library is used: what the page shows
+// of the engine is what any program can ask of it.
 #include <emscripten/emscripten.h>
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "kernel.hpp"
-#include "rewrite_rule.hpp"
 #include "wendle/wendle.hpp"
 
 namespace {
@@ -23,30 +23,38 @@ namespace {
 // capacity stops growing after the first few calls.
 class stream {
  public:
-  stream() : filter_([this](std::string_view text) { output_.append(text); }) {}
+  stream() { start_afresh(); }
   stream(const stream&) = delete;
   stream& operator=(const stream&) = delete;
   stream(stream&&) = delete;
   stream& operator=(stream&&) = delete;
   ~stream() = default;
 
-  auto space() { return filter_.input_space(); }
+  auto space() { return filter_->input_space(); }
 
   void commit(std::size_t count) {
     output_.clear();
-    filter_.commit(count);
+    filter_->commit(count);
   }
 
   void finish() {
     output_.clear();
-    filter_.finish();
+    filter_->finish();
+  }
+
+  // A JavaScript output callback that throws leaves its translator holding
+  // no input, as a C++ sink that throws does: the translator is made anew
+  // in the same place, so its handle stays the same.
+  void start_afresh() {
+    output_.clear();
+    filter_.emplace([this](std::string_view text) { output_.append(text); });
   }
 
   [[nodiscard]] const std::string& output() const { return output_; }
 
  private:
   std::string output_;
-  wendle::translator filter_;
+  std::optional<wendle::translator> filter_;
 };
 
 // The open translators by handle; a closed one leaves a free slot.
@@ -56,30 +64,11 @@ std::vector<std::unique_ptr<stream>>& streams() {
 }
 
 // A handle that is not open stops the module (at() fails, and without
-// exceptions that aborts), which engine.js reports as an error.
+// exceptions that aborts), which the binding reports as an error; the
+// binding never passes one.
 stream& opened(int handle) { return *streams().at(static_cast<std::size_t>(handle)); }
 
-// The rule table as text, a rule a line: where it applies ("start" for the
-// first character of a piece, "any" for anywhere), its pattern and what a
-// match becomes, separated by tabs.
-std::string describe_rules() {
-  std::string table = "start\t";
-  table += wendle::detail::leading_h;
-  table += '\t';
-  table += wendle::detail::leading_h_replacement;
-  table += '\n';
-  for (const wendle::detail::rewrite_rule& rule : wendle::detail::pattern_rules) {
-    std::string result(rule.pattern);
-    for (std::size_t i = 0; i < rule.overwrite_count; ++i) {
-      result[rule.overwrites.at(i).offset] = rule.overwrites.at(i).value;
-    }
-    if (rule.deletion != wendle::detail::no_deletion) {
-      result.erase(rule.deletion, 1);
-    }
-    table.append("any\t").append(rule.pattern).append("\t").append(result).append("\n");
-  }
-  return table;
-}
+const wendle::rule& rule_at(int index) { return wendle::rules().at(static_cast<std::size_t>(index)); }
 
 }  // namespace
 
@@ -102,6 +91,8 @@ EMSCRIPTEN_KEEPALIVE void wendle_stream_close(int handle) {
   streams().at(static_cast<std::size_t>(handle)).reset();
 }
 
+EMSCRIPTEN_KEEPALIVE void wendle_stream_start_afresh(int handle) { opened(handle).start_afresh(); }
+
 EMSCRIPTEN_KEEPALIVE char* wendle_stream_space(int handle) { return opened(handle).space().data(); }
 
 EMSCRIPTEN_KEEPALIVE std::size_t wendle_stream_space_size(int handle) { return opened(handle).space().size(); }
@@ -114,15 +105,32 @@ EMSCRIPTEN_KEEPALIVE const char* wendle_stream_output(int handle) { return opene
 
 EMSCRIPTEN_KEEPALIVE std::size_t wendle_stream_output_size(int handle) { return opened(handle).output().size(); }
 
-// Both strings end with a zero byte, for JavaScript to find their ends.
-EMSCRIPTEN_KEEPALIVE const char* wendle_rule_table() {
-  static const std::string table = describe_rules();
-  return table.c_str();
+// How large a buffer holds the whole output for an input of `length` bytes.
+EMSCRIPTEN_KEEPALIVE std::size_t wendle_translated_size_limit(std::size_t length) {
+  return wendle::translated_size_limit(length);
 }
 
-EMSCRIPTEN_KEEPALIVE const char* wendle_kernel() {
-  static const std::string name(wendle::detail::chosen_kernel().name);
-  return name.c_str();
+// The rule table, a rule at a time by its number: where it applies (0 at
+// the start of a piece, 1 anywhere), and its pattern and replacement as
+// bytes and their counts.
+EMSCRIPTEN_KEEPALIVE int wendle_rule_count() { return static_cast<int>(wendle::rules().size()); }
+
+EMSCRIPTEN_KEEPALIVE int wendle_rule_place(int index) {
+  return rule_at(index).applies == wendle::rule::place::piece_start ? 0 : 1;
 }
+
+EMSCRIPTEN_KEEPALIVE const char* wendle_rule_pattern(int index) { return rule_at(index).pattern.data(); }
+
+EMSCRIPTEN_KEEPALIVE std::size_t wendle_rule_pattern_size(int index) { return rule_at(index).pattern.size(); }
+
+EMSCRIPTEN_KEEPALIVE const char* wendle_rule_replacement(int index) { return rule_at(index).replacement.data(); }
+
+EMSCRIPTEN_KEEPALIVE std::size_t wendle_rule_replacement_size(int index) {
+  return rule_at(index).replacement.size();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* wendle_kernel_name() { return wendle::kernel_name().data(); }
+
+EMSCRIPTEN_KEEPALIVE std::size_t wendle_kernel_name_size() { return wendle::kernel_name().size(); }
 
 }  // extern "C"

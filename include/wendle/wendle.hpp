@@ -152,6 +152,39 @@ class translator {
 // The whole filter on a text: exactly the bytes the program writes for it.
 std::string translate(std::string_view text);
 
+// The most bytes the filter writes for a text of `length` bytes, for a
+// caller that sizes its output once: each cut adds a line feed, a piece a
+// cut ends is at least max_piece_length - 3 bytes long (a cut never splits
+// a UTF-8 character of up to 4 bytes), a last line without a line feed
+// gets one, and the rules only ever shorten.
+[[nodiscard]] constexpr std::size_t translated_size_limit(std::size_t length) noexcept {
+  return length + length / (max_piece_length - 3) + 1;
+}
+
+// One rule of the fixed table, as data, for a program that shows what the
+// rules do. Matching is exact and case-sensitive, on bytes.
+struct rule {
+  enum class place {
+    piece_start,  // the first character of a piece only
+    anywhere,     // every place the pattern occurs
+  };
+  place applies = place::anywhere;
+  std::string_view pattern{};      // what the rule matches
+  std::string_view replacement{};  // what each match becomes
+};
+
+inline constexpr std::size_t rule_count = 17;
+
+// The rules in the order they are applied, each to what the rules before
+// it left; a rule's number is its index. Rule 0 is the leading H, the one
+// rule of place::piece_start. The strings live as long as the program.
+[[nodiscard]] const std::array<rule, rule_count>& rules() noexcept;
+
+// The name of the kernel that rewrites pieces in this program on this
+// processor: "scalar" (the portable one), or an instruction set's, such as
+// "sse2" or "avx2". The string lives as long as the program.
+[[nodiscard]] std::string_view kernel_name() noexcept;
+
 }  // namespace wendle
 
 #if defined(__cpp_lib_span) && defined(__cpp_lib_ranges)

@@ -1,5 +1,6 @@
 // Throughput of the WebAssembly engine in Node, each build, beside the
-// native program's, on the corpus repeated to about 100 MB.
+// native program's, on the corpus repeated to about 100 MB; and the time
+// of one translate() call on a short text.
 // Usage: node web/bench/node_throughput.mjs NPM-DIR CORPUS [NATIVE-WENDLE]
 import { spawnSync } from 'node:child_process';
 import { closeSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -39,6 +40,16 @@ for (const entry of ['index.js', 'portable.js']) {
     translator.finish();
     translator.close();
   }));
+  // What the page pays at each key: one call on a short text, where the
+  // cost of setting up a call shows.
+  const calls = 20_000;
+  const short = 'Hello there, this is my house. The lady thought nothing of it\n'.repeat(16);
+  const seconds = best(() => {
+    for (let call = 0; call < calls; ++call) {
+      wendle.translate(short);
+    }
+  });
+  console.log(`${`translate(${short.length} chars), ${wendle.kernel}`.padEnd(40)} ${(seconds / calls * 1e6).toFixed(2)} µs a call`);
 }
 
 if (native) {

@@ -1,3 +1,7 @@
+// wendle is an ES module whose top-level code awaits its WebAssembly
+// engine: load it with `import`, or from CommonJS with
+// `await import('wendle')`; `require('wendle')` cannot load it.
+
 /**
  * Respells a text as the wendle program does: each line is rewritten by a
  * fixed, ordered table of rules, a line longer than 198 bytes is cut into
@@ -26,23 +30,44 @@ export interface StringOutput {
  * The output comes out through `onOutput` as soon as the lines it belongs
  * to are complete, and it does not depend on how the input is cut into
  * chunks. Memory is fixed when the translator is made.
+ *
+ * `onOutput` is called from inside `feed` and `finish`. From inside it,
+ * `feed`, `finish` and `close` on a Translator that is inside one of its
+ * calls (its own, or another Translator's further up the stack) throw an
+ * `Error` naming the call and change nothing. If `onOutput` throws, the
+ * error goes on to the caller and the Translator is left holding no
+ * input, ready for a new one.
  */
 export class Translator {
   constructor(onOutput: (chunk: Uint8Array) => void, options?: BytesOutput);
   constructor(onOutput: (chunk: string) => void, options: StringOutput);
   /**
-   * Takes a chunk of input: bytes, or a string taken as UTF-8. If
-   * `onOutput` throws, so does `feed`, and the rest of the chunk is not
-   * taken.
+   * Takes a chunk of input: bytes, or a string taken as UTF-8. Strings and
+   * bytes may be mixed; the output is what `translate` gives on the same
+   * strings and bytes in the same order. A string ending in the first half
+   * of a surrogate pair holds it for the next string; bytes fed before that
+   * string leave it a lone half, written as U+FFFD. An empty chunk changes
+   * nothing. If `onOutput` throws, so does `feed`, the rest of the chunk is
+   * not taken, and the translator holds no input.
    * @throws TypeError when the chunk is neither a string nor a Uint8Array.
+   * @throws Error when called from an output callback while this
+   * translator is inside a call, or when the translator is closed.
    */
   feed(chunk: string | Uint8Array): void;
   /**
-   * Ends the input: a last line without a line feed is written with one.
-   * The translator is then ready for a new input.
+   * Ends the input: a last line without a line feed is written with one,
+   * and a held half of a surrogate pair is written as U+FFFD. The
+   * translator is then ready for a new input.
+   * @throws Error when called from an output callback while this
+   * translator is inside a call, or when the translator is closed.
    */
   finish(): void;
-  /** Gives the translator's memory back at once; it cannot be used after. */
+  /**
+   * Gives the translator's memory back at once; it cannot be used after.
+   * Closing a closed translator does nothing.
+   * @throws Error when called from an output callback while this
+   * translator is inside a call: close it after the call returns.
+   */
   close(): void;
 }
 
@@ -55,7 +80,10 @@ export interface Rule {
   readonly replacement: string;
 }
 
-/** The rules in the order they are applied; each sees what the ones before it left. */
+/**
+ * The rules in the order they are applied; each sees what the ones before
+ * it left. A rule's number is its index: rule 0 is the leading H.
+ */
 export const rules: readonly Rule[];
 
 /** Which engine runs: the one built for WebAssembly SIMD128, or the portable one. */

@@ -36,10 +36,12 @@ function ruleText(text) {
   return code;
 }
 
+// Numbered as the engine numbers its rules: by their place in the table,
+// from the leading H at 0.
 function showRules(rules) {
-  rules.forEach((rule, index) => {
+  rules.forEach((rule, number) => {
     const row = ruleRows.insertRow();
-    row.insertCell().textContent = String(index + 1);
+    row.insertCell().textContent = String(number);
     row.insertCell().textContent = rule.where === 'start' ? 'first character of a line or piece' : 'anywhere';
     row.insertCell().append(ruleText(rule.pattern));
     row.insertCell().append(ruleText(rule.replacement));
@@ -106,20 +108,36 @@ typing.ready.then(({ rules }) => {
   output.value = `The engine could not start: ${error.message}`;
 });
 
+// The Clipboard API is there only in a secure context (https, or this
+// machine) and may be refused; either way the message says so and how to
+// copy by hand, with the text selected ready for it.
 copyButton.addEventListener('click', async () => {
+  if (!navigator.clipboard?.writeText) {
+    output.select();
+    copyStatus.textContent = 'This browser offers no clipboard to the page here: the text is selected, copy it with the keyboard.';
+    return;
+  }
   try {
     await navigator.clipboard.writeText(output.value);
     copyStatus.textContent = 'Copied.';
-  } catch {
+  } catch (error) {
     output.select();
-    copyStatus.textContent = document.execCommand('copy') ? 'Copied.' : 'Select the respelled text and copy it.';
+    copyStatus.textContent = `The browser did not let the page copy (${error.message}): the text is selected, copy it with the keyboard.`;
   }
 });
 
 // Files: each in a worker of its own, which reads it a slice at a time and
-// reports how far it has read. A new file ends the one before.
+// reports how far it has read. A new file ends the one before; a file
+// that fails ends its worker, so nothing is left running or held.
 let fileJob = null;
 let downloadUrl = null;
+
+function endFileJob(worker) {
+  worker.terminate();
+  if (fileJob === worker) {
+    fileJob = null;
+  }
+}
 
 function respelledName(name) {
   const dot = name.lastIndexOf('.');
@@ -156,14 +174,15 @@ function respellFile(file) {
       download.hidden = false;
       preview.value = data.preview;
       fileStatus.textContent = `${file.name}: ${megabytes(file.size)} read, ${megabytes(data.result.size)} respelled.`;
-      job.worker.terminate();
-      fileJob = null;
+      endFileJob(job.worker);
     } else if (data.type === 'failed') {
       fileStatus.textContent = `${file.name} could not be respelled: ${data.message}`;
+      endFileJob(job.worker);
     }
   });
   job.ready.then(() => job.worker.postMessage(file), (error) => {
     fileStatus.textContent = `The engine could not start: ${error.message}`;
+    endFileJob(job.worker);
   });
 }
 

@@ -21,7 +21,7 @@ const environment = process.env;
 const { chromium } = createRequire(join(environment.WENDLE_TEST_MODULES, 'package.json'))('playwright-core');
 const corpus = readFileSync(environment.WENDLE_CORPUS);
 const artifacts = environment.WENDLE_ARTIFACTS;
-const decoder = new TextDecoder();
+const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
 
 function nativeOutput(input) {
   const run = spawnSync(environment.WENDLE_NATIVE, { input, maxBuffer: 1 << 30 });
@@ -67,8 +67,10 @@ after(async () => {
 // `errors` collects what the page reports and any request it makes to
 // anywhere but the page's own server, which is refused: the page works
 // offline.
-async function openPage(contextOptions = {}) {
+// `prepare` may set the context up further before the page opens.
+async function openPage(contextOptions = {}, prepare = async () => {}) {
   const context = await browser.newContext(contextOptions);
+  await prepare(context);
   const errors = [];
   await context.route((url) => !url.href.startsWith(server.url), (route) => {
     errors.push(new Error(`a request away from the page: ${route.request().url()}`));
@@ -179,6 +181,92 @@ describe('the page', () => {
     await page.waitForFunction(() => document.getElementById('copy-status').textContent === 'Copied.');
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 've mahv of ve sahv\n');
     assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('where the Clipboard API is missing or refuses, the copy button says so and selects the text', async () => {
+    const clipboards = [
+      ['missing', /offers no clipboard/, () => {
+        Object.defineProperty(Navigator.prototype, 'clipboard', { get: () => undefined });
+      }],
+      ['refusing', /did not let the page copy \(not this time\)/, () => {
+        Clipboard.prototype.writeText = () => Promise.reject(new DOMException('not this time', 'NotAllowedError'));
+      }],
+    ];
+    for (const [name, message, clipboard] of clipboards) {
+      const { page, context, errors } = await openPage({}, (setUp) => setUp.addInitScript(clipboard));
+      await page.locator('#input').fill('the mouth of the south');
+      await outputBecomes(page, 've mahv of ve sahv\n');
+      await page.locator('#copy').click();
+      await page.waitForFunction(() => document.getElementById('copy-status').textContent !== '');
+      assert.match(await page.textContent('#copy-status'), message, name);
+      const selected = await page.evaluate(() => {
+        const output = document.getElementById('output');
+        return output.value.slice(output.selectionStart, output.selectionEnd);
+      });
+      assert.equal(selected, 've mahv of ve sahv\n', name);
+      assert.deepEqual(errors, [], name);
+      await context.close();
+    }
+  });
+
+  test('a file that cannot be read: the failure is shown, its worker ended, and the next file is respelled', async () => {
+    const path = join(scratch, 'gone.txt');
+    writeFileSync(path, 'the house\n');
+    let release;
+    const held = new Promise((resolve) => {
+      release = resolve;
+    });
+    const { page, context, errors } = await openPage({}, async (setUp) => {
+      // Which workers the page ends, by their script.
+      await setUp.addInitScript(() => {
+        window.endedWorkers = [];
+        const PageWorker = window.Worker;
+        window.Worker = class extends PageWorker {
+          constructor(url, options) {
+            super(url, options);
+            this.script = new URL(url, location.href).pathname;
+          }
+
+          terminate() {
+            window.endedWorkers.push(this.script);
+            super.terminate();
+          }
+        };
+      });
+      // The file worker starts only once the file is gone, so that its
+      // first read fails.
+      await setUp.route((url) => url.pathname === '/file-worker.js', async (route) => {
+        await held;
+        await route.continue();
+      });
+    });
+    await page.locator('#file').setInputFiles(path);
+    rmSync(path);
+    release();
+    await page.waitForFunction(() => /could not be respelled/.test(document.getElementById('file-status').textContent));
+    assert.deepEqual(await page.evaluate(() => window.endedWorkers), ['/file-worker.js']);
+    assert.ok(await page.locator('#download').isHidden());
+
+    await page.evaluate(() => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File(['the lady\n'], 'next.txt', { type: 'text/plain' }));
+      document.getElementById('drop').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+    });
+    await page.waitForFunction(() => !document.getElementById('download').hidden);
+    const result = await page.evaluate(async () => (await fetch(document.getElementById('download').href)).text());
+    assert.equal(result, 've lidy\n');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('the rule table is numbered as the engine numbers its rules, from the leading H at 0', async () => {
+    const { page, context } = await openPage();
+    const rows = await page.evaluate(() => [...document.querySelectorAll('#rules tbody tr')]
+      .map((row) => [...row.cells].map((cell) => cell.textContent)));
+    assert.deepEqual(rows[0], ['0', 'first character of a line or piece', 'H', "'"]);
+    assert.deepEqual(rows[1], ['1', 'anywhere', 'The␣', 'Ve␣']);
+    assert.deepEqual(rows.at(-1), ['16', 'anywhere', '␣H', "␣'"]);
     await context.close();
   });
 

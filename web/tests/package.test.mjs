@@ -14,7 +14,7 @@ import * as main from 'wendle';
 import * as portable from 'wendle/portable';
 
 const encoder = new TextEncoder();
-const decoder = new TextDecoder();
+const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
 
 // A text in the shared cases, as bytes: a string (its UTF-8), or parts,
 // each a string, a string and how many times it repeats, or {hex} for
@@ -132,6 +132,15 @@ for (const [name, wendle] of [['main entry', main], ['portable entry', portable]
       }
     });
 
+    test('a byte-order mark at the start of a string passes through, in one call or streamed', () => {
+      const input = '\ufeffHello there\n\ufeffHello again';
+      const output = "\ufeff'ello fere\n\ufeffHello again\n";
+      assert.equal(wendle.translate(input), output);
+      for (const sizes of [[1], [2, 3], [input.length]]) {
+        assert.equal(translateInChunks(wendle, input, sizes, { output: 'string' }).join(''), output, `chunks of ${sizes}`);
+      }
+    });
+
     test('a Buffer is bytes', () => {
       assert.deepEqual(wendle.translate(Buffer.from('the house')), encoder.encode("ve 'ahse\n"));
     });
@@ -219,13 +228,183 @@ for (const [name, wendle] of [['main entry', main], ['portable entry', portable]
       assert.throws(() => new wendle.Translator(() => {}, { output: 'utf8' }), TypeError);
     });
 
-    test('a closed Translator, or one fed from its own callback, refuses', () => {
+    test('a closed Translator refuses, and says so', () => {
       const closed = new wendle.Translator(() => {});
       closed.close();
-      assert.throws(() => closed.feed('the\n'), /closed/);
-      const translator = new wendle.Translator(() => translator.feed('more\n'));
-      assert.throws(() => translator.feed('the\n'), /own output callback/);
+      assert.throws(() => closed.feed('the\n'), /feed\(\) on a Translator that is closed/);
+      assert.throws(() => closed.finish(), /finish\(\) on a Translator that is closed/);
+      closed.close();
+    });
+
+    test('string and byte chunks mixed: what translate() gives on the same strings and bytes in the same order', () => {
+      // The chunks, and the parts their bytes are made of: a half of a
+      // surrogate pair is a character only with the other half in the next
+      // string; bytes between them, or the end of the input, leave it
+      // alone, and UTF-8 writes a lone half as U+FFFD. An empty chunk
+      // changes nothing.
+      const bytes = (text) => encoder.encode(text);
+      const cases = [
+        [['abc\uD83D', bytes('def\n')], ['abc\uFFFDdef\n']],
+        [['a\uD83D', bytes('b'), '\uDE00'], ['a\uFFFDb\uFFFD']],
+        [['a\uD83D', '\uDE00b'], ['a\uD83D\uDE00b']],
+        [['a\uD83D', '', '\uDE00b'], ['a\uD83D\uDE00b']],
+        [['a\uD83D', new Uint8Array(0), '\uDE00b'], ['a\uD83D\uDE00b']],
+        [['the \uD83D'], ['the \uFFFD']],
+        [['the', bytes(' house\nthe '), 'lady\uD83D', Uint8Array.of(0xf0, 0x9f), '\uDE00'],
+          ['the house\nthe lady\uFFFD', Uint8Array.of(0xf0, 0x9f), '\uFFFD']],
+      ];
+      for (const [chunks, parts] of cases) {
+        const whole = wendle.translate(joinBytes(parts.map((part) => (typeof part === 'string' ? bytes(part) : part))));
+        for (const output of ['bytes', 'string']) {
+          const out = [];
+          const translator = new wendle.Translator((chunk) => out.push(chunk), { output });
+          for (const chunk of chunks) {
+            translator.feed(chunk);
+          }
+          translator.finish();
+          translator.close();
+          const [got, expected] = output === 'string' ? [out.join(''), decoder.decode(whole)] : [joinBytes(out), Buffer.from(whole)];
+          assert.deepEqual(got, expected, `${JSON.stringify(chunks)} as ${output}`);
+        }
+      }
+    });
+
+    // A long input, so that each call gives the callback many turns and
+    // the engine is mid-block at each of them.
+    const longInput = 'SECRET of the user, the house\n'.repeat(5000);
+
+    // Whatever a misuse did, a Translator made afterwards and translate()
+    // still give what they always give.
+    function assertEngineUnharmed() {
+      const out = [];
+      const translator = new wendle.Translator((chunk) => out.push(chunk), { output: 'string' });
+      translator.feed('The house\n');
+      translator.finish();
       translator.close();
+      assert.deepEqual(out, ["Ve 'ahse\n"]);
+      assert.equal(wendle.translate(longInput), decoder.decode(nativeOutputOrTranslate(longInput)));
+    }
+
+    function nativeOutputOrTranslate(text) {
+      return native ? nativeOutput(encoder.encode(text)) : wendle.translate(encoder.encode(text));
+    }
+
+    test('feed(), finish() and close() from an output callback on its own Translator throw and change nothing', () => {
+      const misuses = [
+        ['feed', (translator) => translator.feed('SECRET\n')],
+        ['feed', (translator) => translator.feed(encoder.encode('SECRET\n'))],
+        ['finish', (translator) => translator.finish()],
+        ['close', (translator) => translator.close()],
+      ];
+      for (const [name, misuse] of misuses) {
+        const bystanderOut = [];
+        const bystander = new wendle.Translator((chunk) => bystanderOut.push(chunk));
+        bystander.feed('the lady in the ');
+        const out = [];
+        const refusals = [];
+        const translator = new wendle.Translator((chunk) => {
+          out.push(chunk);
+          try {
+            misuse(translator);
+          } catch (error) {
+            refusals.push(error);
+          }
+        });
+        translator.feed(longInput);
+        translator.feed('the end');
+        translator.finish();
+        translator.close();
+        assert.equal(decoder.decode(joinBytes(out)), decoder.decode(nativeOutputOrTranslate(`${longInput}the end`)), name);
+        assert.ok(refusals.length > 1, name);
+        for (const error of refusals) {
+          assert.ok(error instanceof Error);
+          assert.match(error.message, new RegExp(`^wendle: ${name}\\(\\) called from an output callback on a Translator that is inside its (feed|finish)\\(\\)$`));
+        }
+        bystander.feed('house\n');
+        bystander.close();
+        assert.equal(decoder.decode(joinBytes(bystanderOut)), "ve lidy in ve 'ahse\n", name);
+      }
+      assertEngineUnharmed();
+    });
+
+    test('a callback that closes its Translator and makes another cannot pass it the rest of its input', () => {
+      let second = null;
+      let refusal = null;
+      const secondOut = [];
+      const first = new wendle.Translator(() => {
+        if (!second) {
+          try {
+            first.close();
+          } catch (error) {
+            refusal = error;
+          }
+          second = new wendle.Translator((chunk) => secondOut.push(chunk), { output: 'string' });
+        }
+      });
+      // The end of the input waits in the engine for the rest of its line.
+      first.feed(`${longInput}SECRET of the other user `);
+      second.feed('The house\n');
+      second.close();
+      first.close();
+      assert.deepEqual(secondOut, ["Ve 'ahse\n"]);
+      assert.match(refusal?.message, /^wendle: close\(\) called from an output callback/);
+      assertEngineUnharmed();
+    });
+
+    test('close() on a Translator inside its feed(), from another Translator\'s callback, is refused', () => {
+      const refusals = [];
+      const firstOut = [];
+      let first = null;
+      const second = new wendle.Translator(() => {
+        try {
+          first.close();
+        } catch (error) {
+          refusals.push(error);
+        }
+      });
+      first = new wendle.Translator((chunk) => {
+        firstOut.push(chunk);
+        second.feed('the end\n');
+      });
+      first.feed(longInput);
+      first.finish();
+      first.close();
+      second.close();
+      assert.ok(refusals.length > 1);
+      assert.match(refusals[0].message, /^wendle: close\(\) called from an output callback on a Translator that is inside its feed\(\)$/);
+      assert.equal(decoder.decode(joinBytes(firstOut)), decoder.decode(nativeOutputOrTranslate(longInput)));
+      assertEngineUnharmed();
+    });
+
+    test('a callback that throws: the error reaches the caller, and the Translator is left empty and usable', () => {
+      // What is fed before the throw, what after it, and the output kind;
+      // the output after the throw is that of the input after it alone.
+      const cases = [
+        ['the house\nthe lady', 'Hello there\n', 'bytes'],
+        ['the house\nthe lady', 'Hello there\n', 'string'],
+        [`${longInput}the lady`, 'Hello there', 'bytes'],
+        ['the house\nthe lady\uD83D', '\uDE00 the end\n', 'string'],
+        ['the house\nthe lady\uD83D', 'the end', 'bytes'],
+      ];
+      for (const [before, after, output] of cases) {
+        const thrown = new Error('the callback gave up');
+        let throwNext = true;
+        const out = [];
+        const translator = new wendle.Translator((chunk) => {
+          if (throwNext) {
+            throwNext = false;
+            throw thrown;
+          }
+          out.push(chunk);
+        }, { output });
+        assert.throws(() => translator.feed(before), (error) => error === thrown);
+        translator.feed(after);
+        translator.finish();
+        translator.close();
+        const got = output === 'string' ? out.join('') : decoder.decode(joinBytes(out));
+        assert.equal(got, wendle.translate(after), JSON.stringify([before.slice(-20), after, output]));
+      }
+      assertEngineUnharmed();
     });
 
     test('the rule table: the leading H first, then what each pattern becomes', () => {

@@ -26,7 +26,7 @@ if [ "$installed" != wendle ]; then
   exit 1
 fi
 
-cp "$tests/package.test.mjs" "$tests/types_consumer.ts" .
-node --test package.test.mjs
+cp "$tests/package.test.mjs" "$tests/translator_property.test.mjs" "$tests/types_consumer.ts" .
+node --test package.test.mjs translator_property.test.mjs
 "$tsc" --strict --noEmit --module nodenext --moduleResolution nodenext --target es2022 types_consumer.ts
 echo "types_consumer.ts type-checks against the installed declarations"
