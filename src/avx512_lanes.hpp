@@ -1,11 +1,14 @@
 // The block pass in lanes, with AVX-512: 64 positions at a time. Each
-// rule's matches are byte compares straight into mask registers, one bit
-// a position, combined by mask operations; the changes the rules taken
-// make (lane_effects.hpp) are looked up a layer at a time by byte
-// shuffles that keep only the positions where the layer's groups are
-// taken, and folded into the text by one three-input logic instruction; the
-// dropped bytes are squeezed out by one byte compress. Included by the
-// AVX-512 kernel alone, after WENDLE_AVX512 names its instruction set.
+// rule's matches are worked out in every lane at once from bytes loaded at
+// the offsets its pattern needs, as bytes that are zero where a condition
+// holds (zero_where, below), with plain vector logic that the compiler
+// folds into three-input instructions; only the few results the changes
+// and the squeeze need become mask registers. The changes the rules taken
+// make (lane_effects.hpp) are looked up a layer at a time by byte shuffles
+// that keep only the positions where the layer's groups are taken, and
+// folded into the text by one three-input logic instruction; the dropped
+// bytes are squeezed out by one byte compress. Included by the AVX-512
+// kernel alone, after WENDLE_AVX512 names its instruction set.
 #pragma once
 
 #include <immintrin.h>
@@ -30,43 +33,66 @@ using avx512_window = const char*;
 // One bit for each of the 64 positions.
 using position_mask = std::uint64_t;
 
+// Whether something holds at each of the 64 positions, as a byte that is
+// zero where it does and not where it does not. A compare into a mask
+// register, and the mask operations that combine such masks, run on few
+// of the processor's pipes; these bytes are made and combined by plain
+// vector operations, which run on all of them, and turned into masks
+// only at the end, where the changes and the compress need them.
+using zero_where = __m512i;
+
+// Holds nowhere: the identity of any_of, which the compiler drops.
+WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where nowhere() { return _mm512_set1_epi8(-1); }
+
 template <int offset, unsigned char byte>
-WENDLE_ALWAYS_INLINE WENDLE_AVX512 position_mask byte_at_is(avx512_window at) {
-  return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at + offset), _mm512_set1_epi8(static_cast<char>(byte)));
+WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where byte_at_is(avx512_window at) {
+  return _mm512_xor_si512(_mm512_loadu_si512(at + offset), _mm512_set1_epi8(static_cast<char>(byte)));
 }
 
-// The folds below leave zeros in for what they leave out; or-ing them in
-// costs nothing, for the compiler drops them.
-template <typename... masks>
-WENDLE_ALWAYS_INLINE WENDLE_AVX512 position_mask all_of(position_mask first, masks... rest) {
-  ((first &= rest), ...);
+// Zero only where each is zero.
+template <typename... conditions>
+WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where all_of(zero_where first, conditions... rest) {
+  ((first = _mm512_or_si512(first, rest)), ...);
   return first;
 }
 
-template <typename... masks>
-WENDLE_ALWAYS_INLINE WENDLE_AVX512 position_mask any_of(masks... values) {
-  return (position_mask{0} | ... | values);
+// Zero where any is zero: the smallest of the bytes.
+template <typename... conditions>
+WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where any_of(conditions... values) {
+  zero_where any = nowhere();
+  ((any = _mm512_min_epu8(any, values)), ...);
+  return any;
+}
+
+// Zero where `found` is and `excluded` is not: a saturating 1 - x is
+// zero where x is not.
+WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where but_not(zero_where found, zero_where excluded) {
+  return _mm512_or_si512(found, _mm512_subs_epu8(_mm512_set1_epi8(1), excluded));
+}
+
+WENDLE_ALWAYS_INLINE WENDLE_AVX512 position_mask positions(zero_where condition) {
+  return _mm512_testn_epi8_mask(condition, condition);
 }
 
 template <std::size_t rule, int at, std::size_t... i>
-WENDLE_ALWAYS_INLINE WENDLE_AVX512 position_mask matches(avx512_window window, std::index_sequence<i...> /*bytes*/) {
+WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where matches(avx512_window window, std::index_sequence<i...> /*bytes*/) {
   return all_of(byte_at_is<at + static_cast<int>(i), pattern_byte(pass_rules[rule], i)>(window)...);
 }
 
 template <std::size_t rule, int at>
-WENDLE_ALWAYS_INLINE WENDLE_AVX512 position_mask matches(avx512_window window) {
+WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where matches(avx512_window window) {
   return matches<rule, at>(window, std::make_index_sequence<pass_rules[rule].length>{});
 }
 
 // Where some rule of `rules`, all of one slot, matches.
 template <rule_set rules, int at, std::size_t... rule>
-WENDLE_ALWAYS_INLINE WENDLE_AVX512 position_mask any_matches(avx512_window window,
-                                                            std::index_sequence<rule...> /*all*/) {
-  return any_of(((rules & rule_bit(rule)) != 0 ? matches<rule, at>(window) : position_mask{0})...);
+WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where any_matches(avx512_window window,
+                                                         std::index_sequence<rule...> /*all*/) {
+  return any_of(((rules & rule_bit(rule)) != 0 ? matches<rule, at>(window) : nowhere())...);
 }
 
 template <rule_set rules, int at>
-WENDLE_ALWAYS_INLINE WENDLE_AVX512 position_mask any_matches(avx512_window window) {
+WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where any_matches(avx512_window window) {
   constexpr std::size_t shared = shared_start(rules);
   if constexpr (shared != no_rule_index && rules == slot_of(shared)) {
     return matches<shared, at>(window);
@@ -76,45 +102,50 @@ WENDLE_ALWAYS_INLINE WENDLE_AVX512 position_mask any_matches(avx512_window windo
 }
 
 template <rule_set rules, int at, std::uint32_t ignored = 0>
-WENDLE_ALWAYS_INLINE WENDLE_AVX512 position_mask taken(avx512_window window);
+WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where taken(avx512_window window);
 
 // Where a rule taken a little before consumes the position, so that no
 // rule of `slot` is taken there; the blocker groups marked in `ignored`
 // left out.
 template <rule_set slot, int at, std::uint32_t ignored, std::size_t... group>
-WENDLE_ALWAYS_INLINE WENDLE_AVX512 position_mask consumed(avx512_window window,
-                                                         std::index_sequence<group...> /*groups*/) {
+WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where consumed(avx512_window window,
+                                                      std::index_sequence<group...> /*groups*/) {
   constexpr const slot_blockers& blockers = blockers_of<slot>;
   return any_of(((ignored >> group & 1U) != 0
-                     ? position_mask{0}
+                     ? nowhere()
                      : taken<blockers.groups[group].rules, at - static_cast<int>(blockers.groups[group].distance)>(
                            window))...);
 }
 
 // Where a rule matches and no rule before it in its slot does.
 template <std::size_t rule, int at, std::size_t... earlier>
-WENDLE_ALWAYS_INLINE WENDLE_AVX512 position_mask first_in_slot(avx512_window window,
-                                                              std::index_sequence<earlier...> /*before*/) {
+WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where first_in_slot(avx512_window window,
+                                                           std::index_sequence<earlier...> /*before*/) {
   constexpr rule_set slot = slot_of(rule);
-  const position_mask before =
-      any_of(((slot & rule_bit(earlier)) != 0 && can_both_match(pass_rules[earlier], pass_rules[rule], 0)
-                  ? matches<earlier, at>(window)
-                  : position_mask{0})...);
-  return matches<rule, at>(window) & ~before;
+  constexpr bool any_earlier =
+      ((((slot & rule_bit(earlier)) != 0 && can_both_match(pass_rules[earlier], pass_rules[rule], 0))) || ...);
+  if constexpr (any_earlier) {
+    return but_not(matches<rule, at>(window),
+                   any_of(((slot & rule_bit(earlier)) != 0 && can_both_match(pass_rules[earlier], pass_rules[rule], 0)
+                               ? matches<earlier, at>(window)
+                               : nowhere())...));
+  } else {
+    return matches<rule, at>(window);
+  }
 }
 
 template <rule_set rules, int at, std::size_t... rule>
-WENDLE_ALWAYS_INLINE WENDLE_AVX512 position_mask any_first_in_slot(avx512_window window,
-                                                                  std::index_sequence<rule...> /*all*/) {
+WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where any_first_in_slot(avx512_window window,
+                                                               std::index_sequence<rule...> /*all*/) {
   return any_of(((rules & rule_bit(rule)) != 0 ? first_in_slot<rule, at>(window, std::make_index_sequence<rule>{})
-                                                : position_mask{0})...);
+                                                : nowhere())...);
 }
 
 // Where the pass takes one of `rules`, all of one slot.
 template <rule_set rules, int at, std::uint32_t ignored>
-WENDLE_ALWAYS_INLINE WENDLE_AVX512 position_mask taken(avx512_window window) {
+WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where taken(avx512_window window) {
   constexpr rule_set slot = slot_of(first_of(rules));
-  position_mask found = 0;
+  zero_where found;
   if constexpr (rules == slot) {
     found = any_matches<rules, at>(window);
   } else {
@@ -122,23 +153,23 @@ WENDLE_ALWAYS_INLINE WENDLE_AVX512 position_mask taken(avx512_window window) {
   }
   constexpr std::uint32_t all_groups = (std::uint32_t{1} << blockers_of<slot>.count) - 1;
   if constexpr ((all_groups & ~ignored) != 0) {
-    found &= ~consumed<slot, at, ignored>(window, std::make_index_sequence<blockers_of<slot>.count>{});
+    found = but_not(found, consumed<slot, at, ignored>(window, std::make_index_sequence<blockers_of<slot>.count>{}));
   }
   return found;
 }
 
 // Where one of the groups marked in `groups` is taken.
 template <std::uint64_t groups, std::size_t... group>
-WENDLE_ALWAYS_INLINE WENDLE_AVX512 position_mask where_taken(avx512_window window,
-                                                            std::index_sequence<group...> /*all*/) {
+WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where where_taken(avx512_window window,
+                                                         std::index_sequence<group...> /*all*/) {
   return any_of(((groups >> group & 1U) != 0
                      ? taken<effect_groups.groups[group].rules, -static_cast<int>(effect_groups.groups[group].effect.offset),
                              effect_groups.groups[group].ignored>(window)
-                     : position_mask{0})...);
+                     : nowhere())...);
 }
 
 template <std::uint64_t groups>
-WENDLE_ALWAYS_INLINE WENDLE_AVX512 position_mask where_taken(avx512_window window) {
+WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where where_taken(avx512_window window) {
   return where_taken<groups>(window, std::make_index_sequence<effect_groups.count>{});
 }
 
@@ -172,7 +203,7 @@ inline constexpr auto wide_change_tables = [] {
 template <std::size_t layer>
 WENDLE_ALWAYS_INLINE WENDLE_AVX512 __m512i layer_change(avx512_window window, __m512i text) {
   const __m512i table = _mm512_load_si512(wide_change_tables[layer].by_low_bits.data());
-  return _mm512_maskz_shuffle_epi8(where_taken<change_layers.layers[layer].groups>(window), table, text);
+  return _mm512_maskz_shuffle_epi8(positions(where_taken<change_layers.layers[layer].groups>(window)), table, text);
 }
 
 // The text with every layer's change made. The changes are or-ed, not
@@ -200,21 +231,24 @@ class avx512_lanes {
 
   struct block {
     __m512i out;
-    position_mask drops;
+    position_mask kept;
     position_mask line_feeds;
   };
 
+  // A dropped byte's lane is not zero where its group is taken, which is
+  // where the kept ones are.
   WENDLE_ALWAYS_INLINE WENDLE_AVX512 static block work_out(const char* at, position_mask dropped) {
     const __m512i text = _mm512_loadu_si512(at);
-    return {changed(at, text), where_taken<groups_that_drop>(at) | dropped,
+    const zero_where drops = where_taken<groups_that_drop>(at);
+    return {changed(at, text), _mm512_test_epi8_mask(drops, drops) & ~dropped,
             _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8('\n'))};
   }
 
   // Squeezed in a register, then stored whole: the compress that stores
   // only the kept bytes runs many times slower on some processors.
   WENDLE_ALWAYS_INLINE WENDLE_AVX512 static char* write(const block& done, char* to) {
-    _mm512_storeu_si512(to, _mm512_maskz_compress_epi8(~done.drops, done.out));
-    return to + width - static_cast<std::size_t>(std::popcount(done.drops));
+    _mm512_storeu_si512(to, _mm512_maskz_compress_epi8(done.kept, done.out));
+    return to + std::popcount(done.kept);
   }
 };
 
