@@ -5,12 +5,17 @@ measures its peak memory. Then times wendle on a file with 1, 2, 4 and all
 the cores' threads, through a pipe against cat through one, and on dense
 input (th repeated, and " the " repeated), and measures its peak memory on
 the file rewritten on threads at the size given and at four times it.
+Last, where the processor has the AVX-512 lanes, times the program on a
+file, on one thread and on threads, against the same program built with
+the AVX2 lanes fixed, and cat beside them.
 
 Builds what it needs in build/bench, makes an input of at least 100 MB from
 the corpus, and runs every program --runs times, the programs taking turns,
 keeping each one's best time. All write to /dev/null.
 
-Usage: bench/compare.py [--corpus PATH] [--megabytes N] [--runs N]
+Usage: bench/compare.py [--corpus PATH] [--megabytes N] [--runs N] [--kernels-only]
+
+With --kernels-only it times only the AVX-512 lanes against the AVX2 lanes.
 """
 
 import argparse
@@ -25,12 +30,26 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build", "bench")
 
 
-def build():
-    subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
+# The release program again with the AVX2 lanes fixed, for the AVX-512
+# lanes to be measured against.
+AVX2_LANES_BUILD = os.path.join(ROOT, "build", "bench-avx2-lanes")
+
+
+def build(directory=BUILD, flags=()):
+    subprocess.run(["cmake", "-S", ROOT, "-B", directory, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
                     "-DWENDLE_BUILD_TESTS=OFF", "-DWENDLE_BUILD_BENCHMARKS=ON",
-                    "-DWENDLE_PREFER_CLANG=ON"],
+                    "-DWENDLE_PREFER_CLANG=ON", *flags],
                    check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", BUILD], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", directory], check=True, stdout=subprocess.DEVNULL)
+
+
+def chosen_kernel(directory):
+    """The kernel the engine built in `directory` chooses on this processor."""
+    engine = os.path.join(directory, "bench", "engine_benchmark")
+    listed = subprocess.run([engine, "--benchmark_list_tests=true"], capture_output=True, text=True,
+                            check=True).stdout.split()
+    kernels = [name.split("/")[1] for name in listed if name.startswith("block/") and name.count("/") == 1]
+    return kernels[-1]
 
 
 def run(command, input_path, env=None):
@@ -145,6 +164,37 @@ def dense_rows(wendle, directory, megabytes, runs):
     print_rates(f"dense input, {megabytes} MB (best of {runs}):", rows, megabytes * 1_000_000)
 
 
+def kernel_rows(wendle, input_path, size, runs):
+    """wendle with the AVX-512 lanes against wendle with the AVX2 lanes fixed, on
+    one thread and on 2, 4 and all the cores' threads, cat beside them; the
+    programs taking turns."""
+    build(AVX2_LANES_BUILD, ['-DCMAKE_CXX_FLAGS=-DWENDLE_KERNEL=\\"avx2_lanes\\"'])
+    avx2 = [os.path.join(AVX2_LANES_BUILD, "wendle")]
+    cores = len(os.sched_getaffinity(0))
+    counts = sorted({1, 2, 4, cores})
+    programs = [("cat", ["cat"], None)]
+    for count in counts:
+        env = dict(os.environ, WENDLE_THREADS=str(count))
+        programs += [(f"AVX-512 lanes, WENDLE_THREADS={count}", wendle, env),
+                     (f"AVX2 lanes, WENDLE_THREADS={count}", avx2, env)]
+    best = {label: float("inf") for label, _, _ in programs}
+    for _ in range(runs):
+        for label, command, env in programs:
+            best[label] = min(best[label], run(command, input_path, env))
+    print_rates(f"the AVX-512 lanes against the AVX2 lanes on a file ({cores} cores; best of {runs}):",
+                [(label, best[label]) for label, _, _ in programs], size)
+    for count in counts:
+        ratio = best[f"AVX2 lanes, WENDLE_THREADS={count}"] / best[f"AVX-512 lanes, WENDLE_THREADS={count}"]
+        print(f"  WENDLE_THREADS={count}: the AVX-512 lanes run {ratio:.2f}x as fast as the AVX2 lanes")
+
+
+def kernel_comparison(wendle, input_path, size, runs):
+    if chosen_kernel(BUILD) == "avx512_lanes":
+        kernel_rows(wendle, input_path, size, runs)
+    else:
+        print("the AVX-512 lanes: not timed, for this processor cannot run them")
+
+
 def threaded_memory_rows(wendle, directory, corpus, megabytes):
     """Peak memory of wendle on files at the size given and four times it."""
     print("peak resident memory of wendle on a file, on threads:")
@@ -160,6 +210,8 @@ def main():
     parser.add_argument("--corpus", default=os.path.join(ROOT, "..", "shared", "corpus", "big.txt"))
     parser.add_argument("--megabytes", type=int, default=100)
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--kernels-only", action="store_true",
+                        help="time only the AVX-512 lanes against the AVX2 lanes")
     args = parser.parse_args()
     if not os.path.isfile(args.corpus):
         sys.exit(f"compare: no corpus at {os.path.normpath(args.corpus)}; give one with --corpus")
@@ -173,6 +225,10 @@ def main():
 
     with tempfile.TemporaryDirectory() as directory:
         input_path, size = make_input(directory, args.corpus, args.megabytes)
+        if args.kernels_only:
+            print(f"input: {size / 1e6:.1f} MB of {os.path.basename(args.corpus)} repeated")
+            kernel_comparison(wendle, input_path, size, args.runs)
+            return
         for name, command, _ in programs[2:]:
             if not same_output(wendle, command, input_path):
                 sys.exit(f"compare: {name} does not give wendle's output")
@@ -221,6 +277,8 @@ def main():
         dense_rows(wendle, directory, args.megabytes, args.runs)
         print()
         threaded_memory_rows(wendle, directory, args.corpus, args.megabytes)
+        print()
+        kernel_comparison(wendle, input_path, size, args.runs)
 
 
 if __name__ == "__main__":
