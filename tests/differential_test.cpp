@@ -137,14 +137,17 @@ TEST_P(differential, rewrite_block_on_dense_input) {
   constexpr std::array<std::string_view, 22> units = {
       "th", " the ", " this ", "thist ", "The ", "This ", "Th", "ing ", "st ", "ou", "OU",
       " my ", " MY ", "lady", " h", " H", "\nH", "Thing ", " thing ", "th\xc3\xa9", "\xc3\xa9 the ", "\xe2\x80\x94th"};
+  constexpr std::size_t widest_block = 64;
   for (const std::string_view unit : units) {
-    for (std::size_t length = 1; length <= 3 * wendle::max_piece_length + 2 * 64; ++length) {
+    for (std::size_t length = 1; length <= 3 * wendle::max_piece_length + 2 * widest_block; ++length) {
       std::string run;
       while (run.size() < length) {
         run += unit;
       }
       run.resize(length);
-      for (const std::string& input : {run, run + '\n' + run + '\n'}) {
+      std::string two_lines = run;
+      two_lines.append(1, '\n').append(run).append(1, '\n');
+      for (const std::string& input : {run, two_lines}) {
         std::string from = input + std::string(wendle::detail::block_overrun, 'x');
         std::string to(wendle::detail::block_output_room(input.size()), '\0');
         to.resize(GetParam().block(from.data(), input.size(), to.data()));
