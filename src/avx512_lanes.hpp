@@ -41,7 +41,8 @@ using position_mask = std::uint64_t;
 // only at the end, where the changes and the compress need them.
 using zero_where = __m512i;
 
-// Holds nowhere: the identity of any_of, which the compiler drops.
+// Holds nowhere: the identity of any_of. clang drops it where it is
+// left in; g++ 12 keeps some of the minimums it takes with it.
 WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where nowhere() { return _mm512_set1_epi8(-1); }
 
 template <int offset, unsigned char byte>
