@@ -34,11 +34,11 @@ using avx512_window = const char*;
 using position_mask = std::uint64_t;
 
 // Whether something holds at each of the 64 positions, as a byte that is
-// zero where it does and not where it does not. A compare into a mask
-// register, and the mask operations that combine such masks, run on few
-// of the processor's pipes; these bytes are made and combined by plain
-// vector operations, which run on all of them, and turned into masks
-// only at the end, where the changes and the compress need them.
+// zero where it does and not where it does not. Built with compares into
+// mask registers, combined by mask operations, the lanes ran no faster
+// than the AVX2 lanes on a Zen 5; these bytes are made and combined by
+// plain vector operations, which ran twice as fast there, and become
+// masks only at the end, where the changes and the compress need them.
 using zero_where = __m512i;
 
 // Holds nowhere: the identity of any_of. clang drops it where it is
