@@ -41,8 +41,7 @@ using position_mask = std::uint64_t;
 // masks only at the end, where the changes and the compress need them.
 using zero_where = __m512i;
 
-// Holds nowhere: the identity of any_of. clang drops it where it is
-// left in; g++ 12 keeps some of the minimums it takes with it.
+// Holds nowhere: what stands in a fold for a condition left out.
 WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where nowhere() { return _mm512_set1_epi8(-1); }
 
 template <int offset, unsigned char byte>
@@ -57,12 +56,24 @@ WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where all_of(zero_where first, condition
   return first;
 }
 
-// Zero where any is zero: the smallest of the bytes.
-template <typename... conditions>
-WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where any_of(conditions... values) {
+// Zero where any of the conditions whose bits are set in `present` is
+// zero: the smallest of their bytes. The others, the folds' stand-ins for
+// what they leave out, are not looked at: g++ 12 keeps a minimum taken
+// with a constant of all ones.
+template <std::uint64_t present, std::size_t... i, typename... conditions>
+WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where any_of(std::index_sequence<i...> /*places*/, conditions... values) {
   zero_where any = nowhere();
-  ((any = _mm512_min_epu8(any, values)), ...);
+  bool first = true;
+  ((any = (present >> i & 1U) == 0 ? any
+          : std::exchange(first, false) ? values
+                                        : _mm512_min_epu8(any, values)),
+   ...);
   return any;
+}
+
+template <std::uint64_t present, typename... conditions>
+WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where any_of(conditions... values) {
+  return any_of<present>(std::index_sequence_for<conditions...>{}, values...);
 }
 
 // Zero where `found` is and `excluded` is not: a saturating 1 - x is
@@ -89,7 +100,7 @@ WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where matches(avx512_window window) {
 template <rule_set rules, int at, std::size_t... rule>
 WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where any_matches(avx512_window window,
                                                          std::index_sequence<rule...> /*all*/) {
-  return any_of(((rules & rule_bit(rule)) != 0 ? matches<rule, at>(window) : nowhere())...);
+  return any_of<rules>(((rules & rule_bit(rule)) != 0 ? matches<rule, at>(window) : nowhere())...);
 }
 
 template <rule_set rules, int at>
@@ -112,7 +123,7 @@ template <rule_set slot, int at, std::uint32_t ignored, std::size_t... group>
 WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where consumed(avx512_window window,
                                                       std::index_sequence<group...> /*groups*/) {
   constexpr const slot_blockers& blockers = blockers_of<slot>;
-  return any_of(((ignored >> group & 1U) != 0
+  return any_of<~std::uint64_t{ignored}>(((ignored >> group & 1U) != 0
                      ? nowhere()
                      : taken<blockers.groups[group].rules, at - static_cast<int>(blockers.groups[group].distance)>(
                            window))...);
@@ -123,11 +134,14 @@ template <std::size_t rule, int at, std::size_t... earlier>
 WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where first_in_slot(avx512_window window,
                                                            std::index_sequence<earlier...> /*before*/) {
   constexpr rule_set slot = slot_of(rule);
-  constexpr bool any_earlier =
-      ((((slot & rule_bit(earlier)) != 0 && can_both_match(pass_rules[earlier], pass_rules[rule], 0))) || ...);
-  if constexpr (any_earlier) {
+  constexpr rule_set sharing = ((((slot & rule_bit(earlier)) != 0 &&
+                                  can_both_match(pass_rules[earlier], pass_rules[rule], 0))
+                                     ? rule_bit(earlier)
+                                     : rule_set{0}) |
+                                ... | rule_set{0});
+  if constexpr (sharing != 0) {
     return but_not(matches<rule, at>(window),
-                   any_of(((slot & rule_bit(earlier)) != 0 && can_both_match(pass_rules[earlier], pass_rules[rule], 0)
+                   any_of<sharing>(((slot & rule_bit(earlier)) != 0 && can_both_match(pass_rules[earlier], pass_rules[rule], 0)
                                ? matches<earlier, at>(window)
                                : nowhere())...));
   } else {
@@ -138,7 +152,7 @@ WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where first_in_slot(avx512_window window
 template <rule_set rules, int at, std::size_t... rule>
 WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where any_first_in_slot(avx512_window window,
                                                                std::index_sequence<rule...> /*all*/) {
-  return any_of(((rules & rule_bit(rule)) != 0 ? first_in_slot<rule, at>(window, std::make_index_sequence<rule>{})
+  return any_of<rules>(((rules & rule_bit(rule)) != 0 ? first_in_slot<rule, at>(window, std::make_index_sequence<rule>{})
                                                 : nowhere())...);
 }
 
@@ -163,7 +177,7 @@ WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where taken(avx512_window window) {
 template <std::uint64_t groups, std::size_t... group>
 WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where where_taken(avx512_window window,
                                                          std::index_sequence<group...> /*all*/) {
-  return any_of(((groups >> group & 1U) != 0
+  return any_of<groups>(((groups >> group & 1U) != 0
                      ? taken<effect_groups.groups[group].rules, -static_cast<int>(effect_groups.groups[group].effect.offset),
                              effect_groups.groups[group].ignored>(window)
                      : nowhere())...);
