@@ -129,21 +129,25 @@ WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where consumed(avx512_window window,
                            window))...);
 }
 
+// The rules before `rule` in its slot that can match where it does.
+constexpr rule_set earlier_in_slot_matching_with(std::size_t rule) {
+  rule_set found = 0;
+  for (std::size_t earlier = 0; earlier < rule; ++earlier) {
+    if ((slot_of(rule) & rule_bit(earlier)) != 0 && can_both_match(pass_rules[earlier], pass_rules[rule], 0)) {
+      found |= rule_bit(earlier);
+    }
+  }
+  return found;
+}
+
 // Where a rule matches and no rule before it in its slot does.
 template <std::size_t rule, int at, std::size_t... earlier>
 WENDLE_ALWAYS_INLINE WENDLE_AVX512 zero_where first_in_slot(avx512_window window,
                                                            std::index_sequence<earlier...> /*before*/) {
-  constexpr rule_set slot = slot_of(rule);
-  constexpr rule_set sharing = ((((slot & rule_bit(earlier)) != 0 &&
-                                  can_both_match(pass_rules[earlier], pass_rules[rule], 0))
-                                     ? rule_bit(earlier)
-                                     : rule_set{0}) |
-                                ... | rule_set{0});
-  if constexpr (sharing != 0) {
+  constexpr rule_set before = earlier_in_slot_matching_with(rule);
+  if constexpr (before != 0) {
     return but_not(matches<rule, at>(window),
-                   any_of<sharing>(((slot & rule_bit(earlier)) != 0 && can_both_match(pass_rules[earlier], pass_rules[rule], 0)
-                               ? matches<earlier, at>(window)
-                               : nowhere())...));
+                   any_of<before>(((before & rule_bit(earlier)) != 0 ? matches<earlier, at>(window) : nowhere())...));
   } else {
     return matches<rule, at>(window);
   }
