@@ -77,11 +77,11 @@ __attribute__((target("xsave"))) bool system_saves_avx512_state() {
   return has_xgetbv && (_xgetbv(0) & avx512_state) == avx512_state;
 }
 
-// AVX512F and BW for the compares into masks, the byte-masked shuffles
-// and the three-input logic; VBMI2 for the byte compress. The kernel uses
-// nothing of VL and VBMI, but asks for them too: every processor known to
-// have VBMI2 has them, and one that claimed it without them would be one
-// on which no test of the kernel has run.
+// AVX512F and BW for the byte logic on 64 positions, the byte tests into
+// masks and the byte-masked shuffles; VBMI2 for the byte compress. VL and
+// VBMI come with VBMI2 on every processor known to have it, and the kernel
+// is built with all five, so the compiler may use any of them: a processor
+// that lacked one would be one on which no test of the kernel has run.
 bool has_avx512_lanes_instructions() {
   cpuid_registers leaf;
   if (__get_cpuid_count(7, 0, &leaf.eax, &leaf.ebx, &leaf.ecx, &leaf.edx) == 0) {
