@@ -8,6 +8,8 @@ The tables, in order (--table chooses some by name):
   streams   through a pipe against cat through one, and dense input
   work      instructions per byte of the corpus, and peak memory
   engine    the engine alone, each kernel and the streaming translator
+  avx512    where the processor runs them, the AVX-512 lanes against the
+            program built with the AVX2 lanes fixed, on a file, cat beside
 
 Builds what it needs in build/bench (the release build, with clang where it
 is installed), makes an input of at least 100 MB from the corpus, and runs
@@ -64,12 +66,26 @@ class Table:
         print()
 
 
-def build():
-    subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
+# The release program again with the AVX2 lanes fixed, for the AVX-512
+# lanes to be measured against.
+AVX2_LANES_BUILD = os.path.join(ROOT, "build", "bench-avx2-lanes")
+
+
+def build(directory=BUILD, flags=()):
+    subprocess.run(["cmake", "-S", ROOT, "-B", directory, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
                     "-DWENDLE_BUILD_TESTS=OFF", "-DWENDLE_BUILD_BENCHMARKS=ON",
-                    "-DWENDLE_PREFER_CLANG=ON"],
+                    "-DWENDLE_PREFER_CLANG=ON", *flags],
                    check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", BUILD], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", directory], check=True, stdout=subprocess.DEVNULL)
+
+
+def chosen_kernel(directory):
+    """The kernel the engine built in `directory` chooses on this processor."""
+    engine = os.path.join(directory, "bench", "engine_benchmark")
+    listed = subprocess.run([engine, "--benchmark_list_tests=true"], capture_output=True, text=True,
+                            check=True).stdout.split()
+    kernels = [name.split("/")[1] for name in listed if name.startswith("block/") and name.count("/") == 1]
+    return kernels[-1]
 
 
 def run(command, input_path, env=None):
@@ -280,12 +296,39 @@ def engine_table(bench):
                  ["input"] + [f"`{runner}`" for runner in runners], rows)
 
 
+def avx512_table(bench):
+    """The AVX-512 lanes against the program built with the AVX2 lanes fixed,
+    on one thread and on 2, 4 and every core's threads, cat beside them."""
+    if chosen_kernel(BUILD) != "avx512_lanes":
+        return Table("AVX-512 lanes", "Not timed: this processor cannot run the AVX-512 lanes.", ["run"], [])
+    build(AVX2_LANES_BUILD, ['-DCMAKE_CXX_FLAGS=-DWENDLE_KERNEL=\\"avx2_lanes\\"'])
+    avx2 = [os.path.join(AVX2_LANES_BUILD, "wendle")]
+    cores = len(os.sched_getaffinity(0))
+    counts = sorted({1, 2, 4, cores})
+    timers = {"`cat`": lambda: run(["cat"], bench.input_path)}
+    for count in counts:
+        env = dict(os.environ, WENDLE_THREADS=str(count))
+        timers[("avx512", count)] = lambda e=env: run(bench.wendle, bench.input_path, e)
+        timers[("avx2", count)] = lambda e=env: run(avx2, bench.input_path, e)
+    best = best_of_turns(timers, bench.runs)
+    rows = [rate_row("`cat`", best["`cat`"], bench.size) + [""]]
+    for count in counts:
+        for kernel, label in (("avx512", "AVX-512 lanes"), ("avx2", "AVX2 lanes")):
+            ratio = f"{best[('avx2', count)] / best[('avx512', count)]:.2f}×" if kernel == "avx512" else ""
+            rows.append(rate_row(f"{label}, `WENDLE_THREADS={count}`", best[(kernel, count)], bench.size) + [ratio])
+    return Table("AVX-512 lanes",
+                 f"{bench.input_name}, file to `/dev/null`, best of {bench.runs}, the programs taking turns; "
+                 f"{cores} cores to run on.",
+                 ["run", f"best of {bench.runs}", "MB/s", "AVX-512 against AVX2"], rows)
+
+
 TABLES = {
     "programs": programs_table,
     "threads": threads_table,
     "streams": streams_table,
     "work": work_table,
     "engine": engine_table,
+    "avx512": avx512_table,
 }
 
 

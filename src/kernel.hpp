@@ -60,6 +60,7 @@ std::size_t rewrite_line_avx2(char* text, std::size_t length);
 std::size_t rewrite_pieces_avx2(char* text, std::size_t length);
 std::size_t rewrite_block_avx2(const char* from, std::size_t length, char* to);
 std::size_t rewrite_block_lanes_avx2(const char* from, std::size_t length, char* to);
+std::size_t rewrite_block_avx512(const char* from, std::size_t length, char* to);
 #endif
 
 }  // namespace wendle::detail

@@ -41,8 +41,8 @@ inline constexpr std::size_t cut_moves_back = max_piece_length - shortest_cut_pi
 //   work_out(at, dropped): works out the `width` positions from `at`,
 //     reading lanes_behind bytes before and lanes_ahead bytes past them,
 //     and leaving out the positions whose bits are set in `dropped`;
-//   write(block, to): writes the block at `to`, possibly with up to 16
-//     bytes of overrun, and returns where it ends.
+//   write(block, to): writes the block at `to`, possibly with up to
+//     `width` bytes of overrun, and returns where it ends.
 template <typename lanes>
 class lane_pass {
  public:
@@ -67,6 +67,17 @@ class lane_pass {
   static constexpr std::size_t width = lanes::width;
   using block = typename lanes::block;
   using mask = decltype(block::line_feeds);
+
+  // The most positions an edge step rewrites: past a cut as far off as the
+  // next block can see.
+  static constexpr std::size_t most_positions =
+      (width + lanes_ahead + cut_moves_back + 1 + lanes_behind + width - 1) / width * width;
+  static constexpr std::size_t window_room = lanes_behind + most_positions + lanes_ahead;
+
+  // The common edge, a cut in a long line well inside the input: the same
+  // as edge_step, with copies of a fixed size, which cost a few moves: in
+  // whole 16 bytes, as far as the last block's window reaches.
+  static constexpr std::size_t cut_copy = (most_positions + lanes_ahead + 15) / 16 * 16;
 
   // Whether the block at at_ can be read where it lies: its window is
   // inside the input, and no cut falls within its reach.
@@ -162,10 +173,6 @@ class lane_pass {
     at_ += positions - (cuts ? 1 : 0);
   }
 
-  // The common edge, a cut in a long line well inside the input: the same
-  // as edge_step, with copies of a fixed size, which cost a few moves.
-  static constexpr std::size_t cut_copy = 80;
-
   WENDLE_ALWAYS_INLINE WENDLE_LANES void cut_step(std::size_t cut) {
     const std::size_t at = at_;
     const std::size_t positions = (cut - at + 1 + lanes_behind + width - 1) / width * width;
@@ -184,12 +191,6 @@ class lane_pass {
     }
     at_ += positions - 1;
   }
-
-  // The most positions an edge step rewrites: past a cut as far off as the
-  // next block can see.
-  static constexpr std::size_t most_positions =
-      (width + lanes_ahead + cut_moves_back + 1 + lanes_behind + width - 1) / width * width;
-  static constexpr std::size_t window_room = lanes_behind + most_positions + lanes_ahead;
 
   lanes lanes_;
   const char* from_;

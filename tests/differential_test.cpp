@@ -127,6 +127,36 @@ TEST_P(differential, rewrite_block_on_random_input) {
   }
 }
 
+// Input in which every position starts or continues a match: each
+// pattern, and pairs that overlap, repeated to lengths on both sides of
+// the kernels' 16-, 32- and 64-byte blocks and of one, two and three
+// longest pieces, so that the cuts fall at every offset of the unit; with
+// no line feed, with one ending each run, and with a UTF-8 character in
+// the unit for the cuts to keep whole.
+TEST_P(differential, rewrite_block_on_dense_input) {
+  constexpr std::array<std::string_view, 22> units = {
+      "th", " the ", " this ", "thist ", "The ", "This ", "Th", "ing ", "st ", "ou", "OU",
+      " my ", " MY ", "lady", " h", " H", "\nH", "Thing ", " thing ", "th\xc3\xa9", "\xc3\xa9 the ", "\xe2\x80\x94th"};
+  constexpr std::size_t widest_block = 64;
+  for (const std::string_view unit : units) {
+    for (std::size_t length = 1; length <= 3 * wendle::max_piece_length + 2 * widest_block; ++length) {
+      std::string run;
+      while (run.size() < length) {
+        run += unit;
+      }
+      run.resize(length);
+      std::string two_lines = run;
+      two_lines.append(1, '\n').append(run).append(1, '\n');
+      for (const std::string& input : {run, two_lines}) {
+        std::string from = input + std::string(wendle::detail::block_overrun, 'x');
+        std::string to(wendle::detail::block_output_room(input.size()), '\0');
+        to.resize(GetParam().block(from.data(), input.size(), to.data()));
+        ASSERT_EQ(to, plain::translate(input)) << "input: " << testing::PrintToString(input);
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(kernels, differential, testing::ValuesIn(wendle::detail::available_kernels()),
                          [](const testing::TestParamInfo<kernel_entry>& info) {
                            return std::string(info.param.name);

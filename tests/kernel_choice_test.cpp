@@ -1,0 +1,33 @@
+// Which kernels the dispatch offers, against what the compiler's own
+// runtime says the processor and its operating system can run: a kernel
+// offered where it cannot run faults, and one left out is never tested.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string_view>
+
+#include "kernel.hpp"
+
+namespace {
+
+bool offered(std::string_view name) {
+  const auto kernels = wendle::detail::available_kernels();
+  return std::any_of(kernels.begin(), kernels.end(),
+                     [name](const wendle::detail::kernel_entry& kernel) { return kernel.name == name; });
+}
+
+#if defined(__x86_64__)
+TEST(kernel_choice, avx512_lanes_offered_and_chosen_exactly_where_they_run) {
+  const bool runs = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+                    __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+                    __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
+  EXPECT_EQ(offered("avx512_lanes"), runs);
+  if (!runs) {
+    GTEST_SKIP() << "this processor, or its operating system, lacks AVX-512 with VBMI2: "
+                    "the AVX-512 lanes are neither tested nor chosen here";
+  }
+  EXPECT_EQ(wendle::detail::chosen_kernel().name, "avx512_lanes");
+}
+#endif
+
+}  // namespace
