@@ -67,6 +67,11 @@ void translator::finish() {
   write_complete_pieces(true);
 }
 
+void translator::reset() {
+  refuse_from_sink();
+  used_ = 0;
+}
+
 namespace {
 
 // The last line feed in `text`, or npos. Looked for backwards a stretch at

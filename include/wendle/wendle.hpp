@@ -83,8 +83,9 @@ class char_span {
 // the exception goes on to their caller and the translator is as it was
 // constructed: it holds no input and is ready for a new one; what the
 // sink received before it threw is all that was delivered. The sink must
-// not call its own translator: feed, input_space, commit and finish throw
-// std::logic_error when called from inside the sink, and change nothing.
+// not call its own translator: feed, input_space, commit, finish and
+// reset throw std::logic_error when called from inside the sink, and
+// change nothing.
 class translator {
  public:
   using sink = std::function<void(std::string_view)>;
@@ -111,6 +112,11 @@ class translator {
   // Ends the input: a last line without a line feed is written with one.
   // The translator is then ready for a new input.
   void finish();
+
+  // Drops the input: whatever is held, a last line without a line feed
+  // included, is forgotten, and nothing more reaches the sink. The
+  // translator is then ready for a new input, as finish leaves it.
+  void reset();
 
  private:
   // Large enough that the rewriting and the writes of a big input go by
