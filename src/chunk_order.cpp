@@ -39,7 +39,17 @@ void chunk_order::give_back(std::size_t buffer) {
 
 std::span<char> chunk_order::buffer(std::size_t which) const { return {buffers_[which].get(), capacity_}; }
 
+#if defined(WENDLE_FILE_CHUNK_BYTES)
 void chunk_order::hand_over(std::size_t sequence, const finished_chunk& chunk) {
+  backwards_.wait_for_later(sequence);
+  queue(sequence, chunk);
+  backwards_.handed_over(sequence);
+}
+#else
+void chunk_order::hand_over(std::size_t sequence, const finished_chunk& chunk) { queue(sequence, chunk); }
+#endif
+
+void chunk_order::queue(std::size_t sequence, const finished_chunk& chunk) {
   std::unique_lock lock(mutex_);
   if (end_) {
     release(chunk.buffer);

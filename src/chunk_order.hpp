@@ -20,6 +20,9 @@
 #include <vector>
 
 #include "run_end.hpp"
+#if defined(WENDLE_FILE_CHUNK_BYTES)
+#include "backwards_hand_over.hpp"
+#endif
 
 namespace wendle::file {
 
@@ -62,6 +65,7 @@ class chunk_order {
   [[nodiscard]] run_end result();
 
  private:
+  void queue(std::size_t sequence, const finished_chunk& chunk);
   void write_ready(std::unique_lock<std::mutex>& lock);
   void release(std::size_t buffer);
   void end(const run_end& how);
@@ -82,6 +86,9 @@ class chunk_order {
   std::condition_variable turn_free_;
   std::size_t waiting_for_turn_ = 0;
   std::optional<run_end> end_;
+#if defined(WENDLE_FILE_CHUNK_BYTES)
+  backwards_hand_over backwards_;
+#endif
 };
 
 }  // namespace wendle::file
