@@ -3,6 +3,7 @@
 #include <cstring>
 #include <span>
 
+#include "brief_lock.hpp"
 #include "positioned_read.hpp"
 
 namespace wendle::file {
@@ -17,7 +18,7 @@ constexpr std::size_t first_look = 1024;
 chunk_claims::chunk_claims(const chunk_plan& plan) : plan_(plan), scanned_(scan_bytes), next_start_(plan.origin) {}
 
 std::optional<chunk_job> chunk_claims::claim() {
-  const std::scoped_lock lock(mutex_);
+  const std::scoped_lock lock(std::adopt_lock, take_brief_lock(mutex_));
   if (last_claimed_) {
     return std::nullopt;
   }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "brief_lock.hpp"
 #include "descriptor.hpp"
 
 namespace wendle::file {
@@ -20,7 +21,7 @@ chunk_order::chunk_order(int output, std::size_t buffers, std::size_t capacity)
 }
 
 std::optional<std::size_t> chunk_order::take_buffer() {
-  std::unique_lock lock(mutex_);
+  std::unique_lock lock(take_brief_lock(mutex_), std::adopt_lock);
   ++waiting_for_buffer_;
   buffer_freed_.wait(lock, [&] { return end_ || !free_.empty(); });
   --waiting_for_buffer_;
@@ -33,7 +34,7 @@ std::optional<std::size_t> chunk_order::take_buffer() {
 }
 
 void chunk_order::give_back(std::size_t buffer) {
-  const std::scoped_lock lock(mutex_);
+  const std::scoped_lock lock(std::adopt_lock, take_brief_lock(mutex_));
   release(buffer);
 }
 
@@ -50,7 +51,7 @@ void chunk_order::hand_over(std::size_t sequence, const finished_chunk& chunk) {
 #endif
 
 void chunk_order::queue(std::size_t sequence, const finished_chunk& chunk) {
-  std::unique_lock lock(mutex_);
+  std::unique_lock lock(take_brief_lock(mutex_), std::adopt_lock);
   if (end_) {
     release(chunk.buffer);
     return;
@@ -64,7 +65,7 @@ void chunk_order::queue(std::size_t sequence, const finished_chunk& chunk) {
 }
 
 bool chunk_order::take_turn(std::size_t sequence) {
-  std::unique_lock lock(mutex_);
+  std::unique_lock lock(take_brief_lock(mutex_), std::adopt_lock);
   ++waiting_for_turn_;
   turn_free_.wait(lock, [&] { return end_ || (turn_ == sequence && !writing_); });
   --waiting_for_turn_;
@@ -76,14 +77,14 @@ bool chunk_order::take_turn(std::size_t sequence) {
 }
 
 void chunk_order::pass_turn(std::size_t buffer) {
-  std::unique_lock lock(mutex_);
+  std::unique_lock lock(take_brief_lock(mutex_), std::adopt_lock);
   release(buffer);
   ++turn_;
   write_ready(lock);
 }
 
 void chunk_order::end_run(const run_end& how, std::size_t buffer) {
-  const std::scoped_lock lock(mutex_);
+  const std::scoped_lock lock(std::adopt_lock, take_brief_lock(mutex_));
   release(buffer);
   writing_ = false;
   end(how);
@@ -98,7 +99,7 @@ void chunk_order::write_ready(std::unique_lock<std::mutex>& lock) {
     waiting.reset();
     lock.unlock();
     const int error = io::write_all(output_, std::string_view(buffers_[chunk.buffer].get(), chunk.size));
-    lock.lock();
+    lock = std::unique_lock(take_brief_lock(mutex_), std::adopt_lock);
     release(chunk.buffer);
     if (error != 0 || chunk.last) {
       writing_ = false;
@@ -139,7 +140,7 @@ void chunk_order::end(const run_end& how) {
 
 // Every worker stops only once the run has ended, so by now it has.
 run_end chunk_order::result() {
-  const std::scoped_lock lock(mutex_);
+  const std::scoped_lock lock(std::adopt_lock, take_brief_lock(mutex_));
   return end_.value();
 }
 
