@@ -5,6 +5,9 @@ measures its peak memory. Then times wendle on a file with 1, 2, 4 and all
 the cores' threads, through a pipe against cat through one, and on dense
 input (th repeated, and " the " repeated), and measures its peak memory on
 the file rewritten on threads at the size given and at four times it.
+Last, threads on 400 MB and 1.6 GB files against one thread and cat, with
+context switches per chunk and peak memory, and the fastest thread count
+for files of 4 to 64 MB against the count wendle's rule gives.
 
 Builds what it needs in build/bench, makes an input of at least 100 MB from
 the corpus, and runs every program --runs times, the programs taking turns,
@@ -15,6 +18,7 @@ Usage: bench/compare.py [--corpus PATH] [--megabytes N] [--runs N]
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -41,11 +45,11 @@ def run(command, input_path, env=None):
         return time.perf_counter() - start
 
 
-def peak_memory(command, input_path):
+def peak_memory(command, input_path, env=None):
     """Peak resident KiB of a command, measured by a small helper."""
     with open(input_path, "rb") as source:
         result = subprocess.run([os.path.join(BUILD, "bench", "peak_memory"), *command], stdin=source,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=True, text=True)
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env, check=True, text=True)
     return int(result.stderr)
 
 
@@ -155,6 +159,81 @@ def threaded_memory_rows(wendle, directory, corpus, megabytes):
         os.remove(path)
 
 
+def chunk_bytes():
+    """The chunk size the threaded path is built with, from its source."""
+    with open(os.path.join(ROOT, "src", "file_filter.cpp")) as f:
+        match = re.search(r"^constexpr std::int64_t chunk_bytes = std::int64_t\{1\} << (\d+);$", f.read(), re.M)
+    return 1 << int(match.group(1))
+
+
+def context_switches(command, input_path, env):
+    """Context switches of a run, counted by perf stat; None without perf."""
+    if not shutil.which("perf"):
+        return None
+    with open(input_path, "rb") as source:
+        result = subprocess.run(["perf", "stat", "-x,", "-e", "context-switches", *command], stdin=source,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env, text=True)
+    for line in result.stderr.splitlines():
+        fields = line.split(",")
+        if len(fields) > 2 and fields[2] == "context-switches" and fields[0].isdigit():
+            return int(fields[0])
+    return None
+
+
+def scaling_rows(wendle, directory, corpus, runs):
+    """wendle on 400 MB and 1.6 GB files on 1, 2, 4, 8 and every core's
+    threads against N times one thread, and cat on the same file; context
+    switches per chunk and peak memory on every core's threads."""
+    cores = len(os.sched_getaffinity(0))
+    counts = sorted({1, 2, 4, 8, cores} & set(range(1, cores + 1)))
+    per_chunk = chunk_bytes()
+    for megabytes in (400, 1600):
+        path, size = make_input(directory, corpus, megabytes, "scaling.txt")
+        best = {count: float("inf") for count in ["cat", *counts]}
+        for _ in range(runs):
+            best["cat"] = min(best["cat"], run(["cat"], path))
+            for count in counts:
+                best[count] = min(best[count], run(wendle, path, dict(os.environ, WENDLE_THREADS=str(count))))
+        print(f"threads on {size / 1e6:.0f} MB ({cores} cores; best of {runs}, taking turns):")
+        print(f"  {'':<22} {'seconds':>9} {'MB/s':>9} {'of N x one':>11} {'of cat':>8}")
+        print(f"  {'cat':<22} {best['cat']:9.3f} {size / best['cat'] / 1e6:9.1f}")
+        for count in counts:
+            share = best[1] / best[count] / count
+            print(f"  {f'WENDLE_THREADS={count}':<22} {best[count]:9.3f} {size / best[count] / 1e6:9.1f} "
+                  f"{share:10.2f}x {best[count] / best['cat']:7.2f}x")
+        env = dict(os.environ, WENDLE_THREADS=str(cores))
+        switches = context_switches(wendle, path, env)
+        chunks = size / per_chunk
+        if switches is None:
+            print("  context switches: perf not found, not counted")
+        else:
+            print(f"  context switches on {cores} threads: {switches}, {switches / chunks:.3f} per "
+                  f"{per_chunk >> 10} KiB chunk")
+        peak = max(peak_memory(wendle, path, env) for _ in range(3))
+        print(f"  peak resident memory on {cores} threads: {peak} KiB")
+        os.remove(path)
+        print()
+
+
+def thread_count_rows(wendle, directory, corpus, runs):
+    """wendle on files of 4 to 64 MB on each number of threads, and with
+    the count its own rule gives (WENDLE_THREADS unset)."""
+    cores = len(os.sched_getaffinity(0))
+    counts = sorted({1, 2, 4, 6, 8, 12} & set(range(1, cores + 1)))
+    print(f"threads for a file's size (best of {3 * runs} runs, in milliseconds, taking turns):")
+    print(f"  {'':<8} " + " ".join(f"{count:>7}" for count in counts) + f" {'rule':>7}")
+    for megabytes in (4, 8, 16, 32, 64):
+        path, size = make_input(directory, corpus, megabytes, "sized.txt")
+        envs = [(count, dict(os.environ, WENDLE_THREADS=str(count))) for count in counts]
+        envs.append(("rule", {key: value for key, value in os.environ.items() if key != "WENDLE_THREADS"}))
+        best = {name: float("inf") for name, _ in envs}
+        for _ in range(3 * runs):
+            for name, env in envs:
+                best[name] = min(best[name], run(wendle, path, env))
+        print(f"  {f'{size / 1e6:.0f} MB':<8} " + " ".join(f"{best[name] * 1e3:7.2f}" for name, _ in envs))
+        os.remove(path)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--corpus", default=os.path.join(ROOT, "..", "shared", "corpus", "big.txt"))
@@ -221,6 +300,9 @@ def main():
         dense_rows(wendle, directory, args.megabytes, args.runs)
         print()
         threaded_memory_rows(wendle, directory, args.corpus, args.megabytes)
+        print()
+        scaling_rows(wendle, directory, args.corpus, args.runs)
+        thread_count_rows(wendle, directory, args.corpus, args.runs)
 
 
 if __name__ == "__main__":

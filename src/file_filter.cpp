@@ -28,18 +28,27 @@ namespace {
 constexpr std::int64_t chunk_bytes = WENDLE_FILE_CHUNK_BYTES;
 constexpr std::int64_t chunks_per_thread = 1;
 #else
+// Large enough that a chunk's hand-over, two short locked steps and a
+// short read at its mark, costs little beside rewriting it; small enough
+// that twelve threads' buffers stay well under 16 MiB. Twice as large, with
+// two buffers a thread, was a little faster on eight threads and more, at
+// a peak of 15.9 MiB.
 constexpr std::int64_t chunk_bytes = std::int64_t{1} << 18;
-// Starting a thread costs about as much as rewriting a few chunks: a file
-// gets no more threads than it has this many chunks for each.
-constexpr std::int64_t chunks_per_thread = 4;
+// A thread costs its start and the first touch of its memory, as much as
+// rewriting some of the first chunks it takes: a file gets a thread for
+// every 3 MiB of it (12 chunks), near the count at which each size ran
+// fastest (16 MB on 6 threads, 32 MB on 8, 64 MB on 12).
+constexpr std::int64_t chunks_per_thread = 12;
 #endif
 
-// Below this many chunks' worth, threads win too little to be worth it.
+// Below this many chunks' worth (4 MiB), two threads were no faster than
+// one; from 8 MiB, they were.
 constexpr std::int64_t fewest_chunks = 16;
 
 // Output buffers for each thread: one to rewrite into while another waits
 // for its turn, and one more so that a thread held up for a while does not
-// hold up the rest.
+// hold up the rest. With two, a run on twelve threads slept about 1.6
+// times as often.
 constexpr std::size_t buffers_per_thread = 3;
 
 // A chunk's output buffer holds a chunk and a sixteenth more: a chunk runs
@@ -49,12 +58,18 @@ constexpr std::size_t buffers_per_thread = 3;
 constexpr std::int64_t slack_share = 16;
 constexpr auto output_capacity = static_cast<std::size_t>(chunk_bytes + chunk_bytes / slack_share);
 
-// The memory a run takes for `threads` threads, the bound on its peak
-// beside the program's own: each thread's translator, and its buffers.
+// The memory a run takes for `threads` threads, beside what the program
+// takes on one: each thread's translator and output buffers, and the
+// buffer that chunk ends are looked for in. So it is bounded by the thread
+// count alone, whatever the file's size: with 256 KiB chunks, about
+// threads * 947 KiB + 64 KiB, 11.2 MiB for 12 threads, on top of the
+// 3 MiB of a run on one thread.
 constexpr std::size_t memory_for_threads(std::size_t threads) {
   return threads * (sizeof(chunk_worker) + buffers_per_thread * output_capacity) + sizeof(chunk_claims) +
          chunk_claims::scan_bytes;
 }
+static_assert(memory_for_threads(default_thread_cap) <= std::size_t{12} << 20,
+              "the most threads a run takes unasked need at most 12 MiB");
 
 // How much of the file is left to read from where it stands, if it is a
 // regular file.
