@@ -38,48 +38,40 @@ bool chunk_worker::rewrite(const chunk_job& job, std::size_t buffer) {
     stop.input_ended = job.how == chunk_end::input_end;
     stop.error = job.how == chunk_end::read_error ? job.error : 0;
   }
-  if (state_ == chunk_state::given_up) {
-    filter_.reset();
-    return false;
-  }
-  if (state_ == chunk_state::write_failed) {
-    return end_run(stop);
-  }
-  if (!stop.input_ended && stop.error == 0) {
-    // The chunk ends at a line feed, and the translator holds nothing.
-    if (state_ == chunk_state::held) {
-      order_.hand_over(sequence_, {buffer_, held_, stop.offset, 0, false});
-      return true;
-    }
-    if (!flush()) {
-      return end_run(stop);
-    }
-    order_.pass_turn(buffer_);
-    return true;
-  }
-  if (stop.input_ended) {
+  if (stop.input_ended && (state_ == chunk_state::at_turn || (state_ == chunk_state::held && take_turn()))) {
     // Only a chunk at its turn can tell that the input has ended: before
     // it, the file may have grown. It reads on to the end from here.
-    if (state_ == chunk_state::held && !take_turn()) {
-      filter_.reset();
-      return false;
-    }
     stop = read(stop.offset, std::numeric_limits<std::int64_t>::max());
   }
-  // What was read before a read error, or before the end of a file that
-  // ends with no line feed, is still written.
-  if (state_ != chunk_state::write_failed) {
+  if (state_ == chunk_state::given_up || state_ == chunk_state::write_failed) {
+    // The chunk's output goes nowhere now: what the translator holds is
+    // dropped, not rewritten.
+    filter_.reset();
+  } else {
+    // What was read before a read error, or before the end of a file that
+    // ends with no line feed, is still written. A chunk that ends at a line
+    // feed leaves nothing in the translator, unless the file was changed
+    // in place since its end was found: what is left then ends the chunk,
+    // rather than run on into the next chunk this thread takes.
     filter_.finish();
   }
-  if (state_ == chunk_state::held) {
-    order_.hand_over(sequence_, {buffer_, held_, stop.offset, stop.error, true});
-    return false;
+  const bool last = stop.input_ended || stop.error != 0;
+  switch (state_) {
+    case chunk_state::held:
+      order_.hand_over(sequence_, {buffer_, held_, stop.offset, stop.error, last});
+      return !last;
+    case chunk_state::at_turn:
+      if (last || !flush()) {
+        return end_run(stop);
+      }
+      order_.pass_turn(buffer_);
+      return true;
+    case chunk_state::write_failed:
+      return end_run(stop);
+    case chunk_state::given_up:
+      break;
   }
-  if (state_ == chunk_state::given_up) {
-    filter_.reset();
-    return false;
-  }
-  return end_run(stop);
+  return false;
 }
 
 // Reads the input from `from` into the translator until `to`, the input's
@@ -160,7 +152,6 @@ bool chunk_worker::end_run(const read_stop& stop) {
     (void)flush();
   }
   if (state_ == chunk_state::write_failed) {
-    filter_.reset();
     order_.end_run({stop.offset, 0, write_error_}, buffer_);
   } else {
     order_.end_run({stop.offset, stop.error, 0}, buffer_);
