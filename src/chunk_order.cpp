@@ -138,7 +138,8 @@ void chunk_order::end(const run_end& how) {
   turn_free_.notify_all();
 }
 
-// Every worker stops only once the run has ended, so by now it has.
+// Once the workers have stopped, the last chunk has been written and ended
+// the run, or the run ended before it.
 run_end chunk_order::result() {
   const std::scoped_lock lock(std::adopt_lock, take_brief_lock(mutex_));
   return end_.value();
