@@ -30,8 +30,8 @@ class chunk_worker {
  private:
   // Where the chunk being rewritten stands.
   enum class chunk_state {
-    held,       // its output is held in its buffer until its turn
-    at_turn,    // it holds the turn, and writes as its buffer fills
+    held,          // its output is held in its buffer until its turn
+    at_turn,       // it holds the turn, and writes as its buffer fills
     given_up,      // the run ended before its turn: its output is thrown away
     write_failed,  // it held the turn and a write failed: it ends the run
   };
