@@ -8,6 +8,9 @@ The tables, in order (--table chooses some by name):
   streams   through a pipe against cat through one, and dense input
   work      instructions per byte of the corpus, and peak memory
   engine    the engine alone, each kernel and the streaming translator
+  scaling   threads on 400 MB and 1.6 GB against N times one thread and cat,
+            with context switches per chunk and peak memory
+  sizes     the fastest thread count for files of 4 to 64 MB, and the rule's
   avx512    where the processor runs them, the AVX-512 lanes against the
             program built with the AVX2 lanes fixed, on a file, cat beside
 
@@ -22,6 +25,7 @@ Usage: bench/compare.py [--corpus PATH] [--megabytes N] [--runs N] [--table NAME
 import argparse
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -113,11 +117,11 @@ def best_of_turns(timers, runs):
     return best
 
 
-def peak_memory(command, input_path):
+def peak_memory(command, input_path, env=None):
     """Peak resident KiB of a command, measured by a small helper."""
     with open(input_path, "rb") as source:
         result = subprocess.run([os.path.join(BUILD, "bench", "peak_memory"), *command], stdin=source,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=True, text=True)
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env, check=True, text=True)
     return int(result.stderr)
 
 
@@ -322,12 +326,91 @@ def avx512_table(bench):
                  ["run", f"best of {bench.runs}", "MB/s", "AVX-512 against AVX2"], rows)
 
 
+def chunk_bytes():
+    """The chunk size the threaded path is built with, from its source."""
+    with open(os.path.join(ROOT, "src", "file_filter.cpp")) as f:
+        match = re.search(r"^constexpr std::int64_t chunk_bytes = std::int64_t\{1\} << (\d+);$", f.read(), re.M)
+    return 1 << int(match.group(1))
+
+
+def context_switches(command, input_path, env):
+    """Context switches of a run, counted by perf stat; None without perf."""
+    if not shutil.which("perf"):
+        return None
+    with open(input_path, "rb") as source:
+        result = subprocess.run(["perf", "stat", "-x,", "-e", "context-switches", *command], stdin=source,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env, text=True)
+    for line in result.stderr.splitlines():
+        fields = line.split(",")
+        if len(fields) > 2 and fields[2] == "context-switches" and fields[0].isdigit():
+            return int(fields[0])
+    return None
+
+
+def scaling_table(bench):
+    """wendle on 400 MB and 1.6 GB files on 1, 2, 4, 8 and every core's
+    threads against N times one thread, and cat on the same file; context
+    switches per chunk and peak memory on every core's threads."""
+    cores = len(os.sched_getaffinity(0))
+    counts = sorted({1, 2, 4, 8, cores} & set(range(1, cores + 1)))
+    per_chunk = chunk_bytes()
+    rows = []
+    for megabytes in (400, 1600):
+        path, size = make_input(bench.directory, bench.corpus, megabytes, "scaling.txt")
+        timers = {"cat": lambda p=path: run(["cat"], p)}
+        for count in counts:
+            timers[count] = lambda p=path, n=count: run(bench.wendle, p, dict(os.environ, WENDLE_THREADS=str(n)))
+        best = best_of_turns(timers, bench.runs)
+        name = f"{size / 1e6:.0f} MB"
+        rows.append([name, "`cat`", f"{size / best['cat'] / 1e6:.0f}", "", "1.00×", "", ""])
+        env = dict(os.environ, WENDLE_THREADS=str(cores))
+        for count in counts:
+            share = best[1] / best[count] / count
+            switches = peak = ""
+            if count == cores:
+                counted = context_switches(bench.wendle, path, env)
+                switches = "not counted" if counted is None else f"{counted / (size / per_chunk):.3f}"
+                peak = f"{max(peak_memory(bench.wendle, path, env) for _ in range(3))} KiB"
+            rows.append([name, f"`WENDLE_THREADS={count}`", f"{size / best[count] / 1e6:.0f}", f"{share:.2f}",
+                         f"{best[count] / best['cat']:.2f}×", switches, peak])
+        os.remove(path)
+    return Table("Threads that scale",
+                 f"{os.path.basename(bench.corpus)} repeated, file to `/dev/null`, best of {bench.runs}, taking "
+                 f"turns; {cores} cores to run on; context switches (`perf stat`) per {per_chunk >> 10} KiB "
+                 "chunk and peak memory on every core's threads.",
+                 ["file", "run", "MB/s", "of N × one thread", "time against `cat`", "switches a chunk",
+                  "peak memory"], rows)
+
+
+def sizes_table(bench):
+    """wendle on files of 4 to 64 MB on each number of threads, and with
+    the count its own rule gives (WENDLE_THREADS unset)."""
+    cores = len(os.sched_getaffinity(0))
+    counts = sorted({1, 2, 4, 6, 8, 12} & set(range(1, cores + 1)))
+    rule_env = {key: value for key, value in os.environ.items() if key != "WENDLE_THREADS"}
+    rows = []
+    for megabytes in (4, 8, 16, 32, 64):
+        path, size = make_input(bench.directory, bench.corpus, megabytes, "sized.txt")
+        timers = {count: lambda p=path, n=count: run(bench.wendle, p, dict(os.environ, WENDLE_THREADS=str(n)))
+                  for count in counts}
+        timers["rule"] = lambda p=path: run(bench.wendle, p, rule_env)
+        best = best_of_turns(timers, 3 * bench.runs)
+        rows.append([f"{size / 1e6:.0f} MB"] + [f"{best[name] * 1e3:.2f}" for name in [*counts, "rule"]])
+        os.remove(path)
+    return Table("Threads for a file's size",
+                 f"Milliseconds, best of {3 * bench.runs}, taking turns; `WENDLE_THREADS` at each count, and "
+                 "unset (the rule's own count).",
+                 ["file", *[str(count) for count in counts], "rule"], rows)
+
+
 TABLES = {
     "programs": programs_table,
     "threads": threads_table,
     "streams": streams_table,
     "work": work_table,
     "engine": engine_table,
+    "scaling": scaling_table,
+    "sizes": sizes_table,
     "avx512": avx512_table,
 }
 

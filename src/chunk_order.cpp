@@ -1,54 +1,147 @@
 #include "chunk_order.hpp"
 
+#include <string_view>
+
+#include "brief_lock.hpp"
+#include "descriptor.hpp"
+
 namespace wendle::file {
 
-std::optional<std::size_t> chunk_order::claim() {
-  const std::scoped_lock lock(mutex_);
+// The buffers are left uninitialised, so that their pages are first touched
+// by the worker that rewrites into them.
+chunk_order::chunk_order(int output, std::size_t buffers, std::size_t capacity)
+    : output_(output), capacity_(capacity), ready_(buffers) {
+  buffers_.reserve(buffers);
+  free_.reserve(buffers);
+  while (buffers_.size() < buffers) {
+    free_.push_back(buffers_.size());
+    // NOLINTNEXTLINE(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays): see above
+    buffers_.push_back(std::make_unique_for_overwrite<char[]>(capacity));
+  }
+}
+
+std::optional<std::size_t> chunk_order::take_buffer() {
+  std::unique_lock lock(take_brief_lock(mutex_), std::adopt_lock);
+  ++waiting_for_buffer_;
+  buffer_freed_.wait(lock, [&] { return end_ || !free_.empty(); });
+  --waiting_for_buffer_;
   if (end_) {
     return std::nullopt;
   }
-  // Chunks that end before the output written so far are empty: a line
-  // longer than they are has been written whole. They need no turn.
-  while (next_chunk_ == turn_ && turn_start_ > plan_.limit(next_chunk_)) {
-    ++next_chunk_;
+  const std::size_t buffer = free_.back();
+  free_.pop_back();
+  return buffer;
+}
+
+void chunk_order::give_back(std::size_t buffer) {
+  const std::scoped_lock lock(std::adopt_lock, take_brief_lock(mutex_));
+  release(buffer);
+}
+
+std::span<char> chunk_order::buffer(std::size_t which) const { return {buffers_[which].get(), capacity_}; }
+
+#if defined(WENDLE_FILE_CHUNK_BYTES)
+void chunk_order::hand_over(std::size_t sequence, const finished_chunk& chunk) {
+  backwards_.wait_for_later(sequence);
+  queue(sequence, chunk);
+  backwards_.handed_over(sequence);
+}
+#else
+void chunk_order::hand_over(std::size_t sequence, const finished_chunk& chunk) { queue(sequence, chunk); }
+#endif
+
+void chunk_order::queue(std::size_t sequence, const finished_chunk& chunk) {
+  std::unique_lock lock(take_brief_lock(mutex_), std::adopt_lock);
+  if (end_) {
+    release(chunk.buffer);
+    return;
+  }
+  ready_[sequence % ready_.size()] = chunk;
+  if (writing_ || turn_ != sequence) {
+    return;
+  }
+  writing_ = true;
+  write_ready(lock);
+}
+
+bool chunk_order::take_turn(std::size_t sequence) {
+  std::unique_lock lock(take_brief_lock(mutex_), std::adopt_lock);
+  ++waiting_for_turn_;
+  turn_free_.wait(lock, [&] { return end_ || (turn_ == sequence && !writing_); });
+  --waiting_for_turn_;
+  if (end_) {
+    return false;
+  }
+  writing_ = true;
+  return true;
+}
+
+void chunk_order::pass_turn(std::size_t buffer) {
+  std::unique_lock lock(take_brief_lock(mutex_), std::adopt_lock);
+  release(buffer);
+  ++turn_;
+  write_ready(lock);
+}
+
+void chunk_order::end_run(const run_end& how, std::size_t buffer) {
+  const std::scoped_lock lock(std::adopt_lock, take_brief_lock(mutex_));
+  release(buffer);
+  writing_ = false;
+  end(how);
+}
+
+// Writes the chunks that are ready, from the turn on, with the lock
+// released while each is written. The thread holds the turn meanwhile, so
+// a chunk handed over is left for it to write.
+void chunk_order::write_ready(std::unique_lock<std::mutex>& lock) {
+  while (std::optional<finished_chunk>& waiting = ready_[turn_ % ready_.size()]) {
+    const finished_chunk chunk = *waiting;
+    waiting.reset();
+    lock.unlock();
+    const int error = io::write_all(output_, std::string_view(buffers_[chunk.buffer].get(), chunk.size));
+    lock = std::unique_lock(take_brief_lock(mutex_), std::adopt_lock);
+    release(chunk.buffer);
+    if (error != 0 || chunk.last) {
+      writing_ = false;
+      end({chunk.end, error != 0 ? 0 : chunk.read_error, error});
+      return;
+    }
     ++turn_;
   }
-  return next_chunk_++;
+  writing_ = false;
+  if (waiting_for_turn_ > 0) {
+    turn_free_.notify_all();
+  }
 }
 
-std::optional<std::int64_t> chunk_order::wait_for_turn(std::size_t chunk) {
-  std::unique_lock lock(mutex_);
-  turn_passed_[chunk % turn_passed_.size()].wait(lock, [&] { return end_ || turn_ == chunk; });
+void chunk_order::release(std::size_t buffer) {
+  free_.push_back(buffer);
+  if (waiting_for_buffer_ > 0) {
+    buffer_freed_.notify_one();
+  }
+}
+
+// The first end is the one that counts. What waits to be written after it
+// never is, and every wait returns.
+void chunk_order::end(const run_end& how) {
   if (end_) {
-    return std::nullopt;
+    return;
   }
-  return turn_start_;
-}
-
-void chunk_order::pass_turn(std::size_t chunk, std::int64_t end) {
-  {
-    const std::scoped_lock lock(mutex_);
-    turn_ = chunk + 1;
-    turn_start_ = end;
-  }
-  turn_passed_[(chunk + 1) % turn_passed_.size()].notify_one();
-}
-
-void chunk_order::end_run(const run_end& how) {
-  {
-    const std::scoped_lock lock(mutex_);
-    if (!end_) {
-      end_ = how;
+  end_ = how;
+  for (std::optional<finished_chunk>& waiting : ready_) {
+    if (waiting) {
+      free_.push_back(waiting->buffer);
+      waiting.reset();
     }
   }
-  for (std::condition_variable& turn : turn_passed_) {
-    turn.notify_all();
-  }
+  buffer_freed_.notify_all();
+  turn_free_.notify_all();
 }
 
-// Every worker stops only once the run has ended, so by now it has.
+// Once the workers have stopped, the last chunk has been written and ended
+// the run, or the run ended before it.
 run_end chunk_order::result() {
-  const std::scoped_lock lock(mutex_);
+  const std::scoped_lock lock(std::adopt_lock, take_brief_lock(mutex_));
   return end_.value();
 }
 

@@ -1,62 +1,94 @@
-// The order in which the chunks of a file are handed out and written.
-// Workers take chunks by number and may rewrite them at the same time, but
-// a chunk's output goes out only at its turn, once every chunk before it
-// has been written; the turn carries the input offset where the chunk
-// before ended, which is where this one must start.
+// The order in which the chunks' output is written. Each chunk is
+// rewritten into an output buffer of its own, and a worker that has
+// finished one hands it over and goes on to its next chunk at once: the
+// chunk is written at its turn, once every chunk before it has been, by
+// whichever thread finishes the one before it, or by its own if its turn
+// has come. So no worker waits for another to write, and no turn is passed
+// by waking a thread, unless every buffer holds output waiting its turn.
+//
+// A chunk whose output outgrows its buffer, or that must read on to the
+// end of the input, waits for its turn and then writes as it goes.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
-#include "chunk_plan.hpp"
+#include "run_end.hpp"
+#if defined(WENDLE_FILE_CHUNK_BYTES)
+#include "backwards_hand_over.hpp"
+#endif
 
 namespace wendle::file {
 
-// How a run over a file ended: the input offset up to which it was read
-// and written, and the errno values of a failed read or write, or 0.
-struct run_end {
-  std::int64_t offset = 0;
-  int read_error = 0;
-  int write_error = 0;
+// A chunk rewritten, waiting for its turn.
+struct finished_chunk {
+  std::size_t buffer = 0;  // which output buffer holds it
+  std::size_t size = 0;    // how much output that is
+  std::int64_t end = 0;    // where its input ended
+  int read_error = 0;      // the errno value of the read that failed at `end`
+  bool last = false;       // the run ends with it
 };
 
 class chunk_order {
  public:
-  // `workers` is how many take chunks: each holds one at a time.
-  chunk_order(const chunk_plan& plan, std::size_t workers)
-      : plan_(plan), turn_passed_(workers), turn_start_(plan.origin) {}
+  // `buffers` output buffers of `capacity` bytes each, for `output`.
+  chunk_order(int output, std::size_t buffers, std::size_t capacity);
 
-  // The next chunk to rewrite, or nothing once the run has ended.
-  std::optional<std::size_t> claim();
+  // A buffer to rewrite a chunk into, once there is one that holds no
+  // output; nothing once the run has ended.
+  std::optional<std::size_t> take_buffer();
+  void give_back(std::size_t buffer);
+  [[nodiscard]] std::span<char> buffer(std::size_t which) const;
 
-  // Waits until every chunk before `chunk` has been written; returns the
-  // offset where `chunk` starts, or nothing if the run ended first.
-  std::optional<std::int64_t> wait_for_turn(std::size_t chunk);
+  // Hands over the chunk `sequence`, rewritten: it is written now, with
+  // every chunk after it already handed over, if its turn has come, and
+  // otherwise by the thread that writes the chunk before it.
+  void hand_over(std::size_t sequence, const finished_chunk& chunk);
 
-  // `chunk`, at its turn, has been written; the next one starts at `end`.
-  void pass_turn(std::size_t chunk, std::int64_t end);
-
-  // Ends the run: no more chunks are handed out and every wait returns.
-  // The first end is the one that counts.
-  void end_run(const run_end& how);
+  // Waits for the turn of chunk `sequence` and takes it, so that this
+  // thread may write the chunk's output as it goes; false if the run
+  // ended first.
+  bool take_turn(std::size_t sequence);
+  // The chunk holding the turn has been written: the turn goes on, and
+  // this thread writes the chunks after it that are ready.
+  void pass_turn(std::size_t buffer);
+  // The chunk holding the turn ends the run.
+  void end_run(const run_end& how, std::size_t buffer);
 
   // How the run ended, once the workers have stopped.
   [[nodiscard]] run_end result();
 
  private:
-  const chunk_plan& plan_;
+  void queue(std::size_t sequence, const finished_chunk& chunk);
+  void write_ready(std::unique_lock<std::mutex>& lock);
+  void release(std::size_t buffer);
+  void end(const run_end& how);
+
+  int output_;
+  std::size_t capacity_;
+  // NOLINTNEXTLINE(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays): left uninitialised, see chunk_order.cpp
+  std::vector<std::unique_ptr<char[]>> buffers_;
   std::mutex mutex_;
-  // The worker waiting for chunk k waits on turn_passed_[k % workers]: no
-  // two chunks being rewritten share one, so a turn wakes only its worker.
-  std::vector<std::condition_variable> turn_passed_;
-  std::size_t next_chunk_ = 0;
-  std::size_t turn_ = 0;
-  std::int64_t turn_start_;
+  std::vector<std::size_t> free_;  // buffers that hold no output
+  // Chunk k waits in ready_[k % size]: a chunk not yet written holds a
+  // buffer, so no two chunks waiting share a place.
+  std::vector<std::optional<finished_chunk>> ready_;
+  std::size_t turn_ = 0;  // the next chunk to write
+  bool writing_ = false;  // a thread holds the turn and writes
+  std::condition_variable buffer_freed_;
+  std::size_t waiting_for_buffer_ = 0;
+  std::condition_variable turn_free_;
+  std::size_t waiting_for_turn_ = 0;
   std::optional<run_end> end_;
+#if defined(WENDLE_FILE_CHUNK_BYTES)
+  backwards_hand_over backwards_;
+#endif
 };
 
 }  // namespace wendle::file

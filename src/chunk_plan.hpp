@@ -1,11 +1,9 @@
-// Where the chunks of a file lie, fixed by the file's bytes alone, so that
-// every thread agrees on them without asking: chunk k ends right after the
-// first line feed at or after its limit, origin + (k + 1) * chunk_bytes - 1,
-// or at the end of the input, and chunk k + 1 starts there. A chunk
-// therefore starts where a piece does, and the output is the outputs of
-// the chunks one after another. A line longer than a chunk leaves the
-// chunks after the one it starts in empty; that one rewrites the whole
-// line, in order.
+// Where the chunks of a file lie. The file is marked every chunk_bytes
+// from where standard input stood, and a chunk runs from where the one
+// before ended to right after the first line feed at or after the next
+// mark: a chunk starts where a piece does, so the output is the outputs
+// of the chunks one after another. A line longer than a chunk makes one
+// chunk of all the marks it covers.
 #pragma once
 
 #include <cstddef>
@@ -18,10 +16,12 @@ struct chunk_plan {
   int output = -1;
   std::int64_t origin = 0;  // where standard input stood at the start
   std::int64_t chunk_bytes = 0;
-  std::size_t output_capacity = 0;  // what a worker holds before its turn
+  std::size_t output_capacity = 0;  // what a chunk's output buffer holds
 
-  [[nodiscard]] std::int64_t limit(std::size_t chunk) const {
-    return origin + (static_cast<std::int64_t>(chunk) + 1) * chunk_bytes - 1;
+  // The first mark at or after `start`, where the chunk that starts
+  // there looks for its end.
+  [[nodiscard]] std::int64_t mark_after(std::int64_t start) const {
+    return origin + ((start - origin) / chunk_bytes + 1) * chunk_bytes - 1;
   }
 };
 

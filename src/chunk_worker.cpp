@@ -2,230 +2,166 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <span>
 
 #include "descriptor.hpp"
 #include "positioned_read.hpp"
 
 namespace wendle::file {
-namespace {
 
-// How far past its limit a chunk's last read reaches before it reads on in
-// full blocks: a line feed is almost always this close, and whatever is
-// read past it is read again by the next chunk.
-constexpr std::int64_t read_past_limit = 1024;
-
-std::size_t at_most(std::size_t size, std::int64_t bound) {
-  return static_cast<std::size_t>(std::min(static_cast<std::int64_t>(size), bound));
-}
-
-}  // namespace
-
-chunk_worker::chunk_worker(const chunk_plan& plan, chunk_order& order)
-    : plan_(plan),
-      order_(order),
-      filter_([this](std::string_view text) { take(text); }),
-      held_(std::make_unique_for_overwrite<char[]>(  // NOLINT(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
-          plan.output_capacity)),
-      held_capacity_(plan.output_capacity) {}
+chunk_worker::chunk_worker(const chunk_plan& plan, chunk_claims& claims, chunk_order& order)
+    : plan_(plan), claims_(claims), order_(order), filter_([this](std::string_view text) { take(text); }) {}
 
 void chunk_worker::run() {
-  while (const std::optional<std::size_t> chunk = order_.claim()) {
-    if (!rewrite(*chunk)) {
+  while (const std::optional<std::size_t> buffer = order_.take_buffer()) {
+    const std::optional<chunk_job> job = claims_.claim();
+    if (!job) {
+      order_.give_back(*buffer);
+      return;
+    }
+    if (!rewrite(*job, *buffer)) {
       return;
     }
   }
 }
 
-// Rewrites a chunk as far as it can before its turn, then the rest.
-// Returns false once the run has ended.
-bool chunk_worker::rewrite(std::size_t chunk) {
-  chunk_ = chunk;
-  at_turn_ = false;
-  const std::int64_t limit = plan_.limit(chunk);
-  read_stop stop;
-  std::size_t pending = 0;
-  start_.reset();
-  continue_text_after_first_chunk();
-  if (chunk == 0) {
-    start_ = plan_.origin;
-  } else if (const std::optional<found_start> found = find_start(chunk)) {
-    start_ = found->offset;
-    pending = found->pending;
+// Rewrites a chunk and hands it over. Returns false once there is nothing
+// more to do: the chunk ended the run, or the run ended before its turn.
+bool chunk_worker::rewrite(const chunk_job& job, std::size_t buffer) {
+  sequence_ = job.sequence;
+  buffer_ = buffer;
+  held_ = 0;
+  state_ = chunk_state::held;
+  if (job.sequence != 0) {
+    // Only the first chunk starts the text: a byte-order mark that begins
+    // any other is three ordinary bytes in the middle of the file.
+    filter_.continue_text();
   }
-  if (start_) {
-    stop = read_to_end(*start_, pending, limit);
+  read_stop stop = read(job.start, job.end);
+  if (stop.offset == job.end && !stop.input_ended && stop.error == 0) {
+    stop.input_ended = job.how == chunk_end::input_end;
+    stop.error = job.how == chunk_end::read_error ? job.error : 0;
   }
-  if (!at_turn_ && !take_turn()) {
-    return false;
-  }
-  if (write_error_ == 0 && (dropping_ || start_ != turn_start_)) {
-    // No start of its own (no line feed in its range, or the input ended
-    // or failed before one), or not where the chunk before ended, as when
-    // the file changed while it was read: the chunk starts again there,
-    // and is empty if that is already past its limit.
-    drop();
-    continue_text_after_first_chunk();
-    if (turn_start_ > limit) {
-      order_.pass_turn(chunk, turn_start_);
-      return true;
-    }
-    stop = read_to_end(turn_start_, 0, limit);
-  }
-  if (!stop.at_turn && (stop.kind == stop_kind::input_end || stop.kind == stop_kind::read_error)) {
+  if (stop.input_ended && (state_ == chunk_state::at_turn || (state_ == chunk_state::held && take_turn()))) {
     // Only a chunk at its turn can tell that the input has ended: before
-    // it, the file may have grown.
-    stop = read_to_end(stop.offset, 0, limit);
+    // it, the file may have grown. It reads on to the end from here.
+    stop = read(stop.offset, std::numeric_limits<std::int64_t>::max());
   }
-  if (write_error_ != 0) {
-    order_.end_run({stop.offset, 0, write_error_});
-    return false;
+  if (state_ == chunk_state::given_up || state_ == chunk_state::write_failed) {
+    // The chunk's output goes nowhere now: what the translator holds is
+    // dropped, not rewritten.
+    filter_.reset();
+  } else {
+    // What was read before a read error, or before the end of a file that
+    // ends with no line feed, is still written. A chunk that ends at a line
+    // feed leaves nothing in the translator, unless the file was changed
+    // in place since its end was found: what is left then ends the chunk,
+    // rather than run on into the next chunk this thread takes.
+    filter_.finish();
   }
-  if (stop.kind == stop_kind::chunk_end) {
-    if (!flush()) {
-      order_.end_run({stop.offset, 0, write_error_});
-      return false;
-    }
-    order_.pass_turn(chunk, stop.offset);
-    return true;
+  const bool last = stop.input_ended || stop.error != 0;
+  switch (state_) {
+    case chunk_state::held:
+      order_.hand_over(sequence_, {buffer_, held_, stop.offset, stop.error, last});
+      return !last;
+    case chunk_state::at_turn:
+      if (last || !flush()) {
+        return end_run(stop);
+      }
+      order_.pass_turn(buffer_);
+      return true;
+    case chunk_state::write_failed:
+      return end_run(stop);
+    case chunk_state::given_up:
+      break;
   }
-  // The input ends here, or cannot be read past here: the last chunk.
-  filter_.finish();
-  (void)flush();
-  order_.end_run({stop.offset, stop.error, write_error_});
   return false;
 }
 
-// The chunk starts right after the first line feed at or after the limit
-// of the chunk before, if that comes before its own limit. What was read
-// after that line feed is moved to the front of the input space.
-std::optional<chunk_worker::found_start> chunk_worker::find_start(std::size_t chunk) {
-  const std::int64_t limit = plan_.limit(chunk);
-  for (std::int64_t at = plan_.limit(chunk - 1); at < limit;) {
-    const std::span<char> space = filter_.input_space();
-    const io::read_result got = io::read_at(plan_.input, space.first(at_most(space.size(), limit - at)), at);
-    if (got.error != 0 || got.count == 0) {
-      return std::nullopt;
-    }
-    if (const void* line_feed = std::memchr(space.data(), '\n', got.count)) {
-      const auto after = static_cast<std::size_t>(static_cast<const char*>(line_feed) - space.data()) + 1;
-      const std::size_t pending = got.count - after;
-      std::memmove(space.data(), space.data() + after, pending);
-      return found_start{at + static_cast<std::int64_t>(after), pending};
-    }
-    at += static_cast<std::int64_t>(got.count);
-  }
-  return std::nullopt;
-}
-
-// Reads from `from` into the translator until the chunk ends, the input
-// ends or fails, or the output is being thrown away. `pending` bytes from
-// `from` are in the input space already.
-chunk_worker::read_stop chunk_worker::read_to_end(std::int64_t from, std::size_t pending, std::int64_t limit) {
+// Reads the input from `from` into the translator until `to`, the input's
+// end or a failed read, or until the output is of no more use.
+chunk_worker::read_stop chunk_worker::read(std::int64_t from, std::int64_t to) {
   std::int64_t at = from;
-  for (;;) {
+  while (at < to) {
     const std::span<char> space = filter_.input_space();
-    std::size_t count = pending;
-    pending = 0;
-    if (count == 0) {
-      const std::size_t wanted = at < limit ? at_most(space.size(), limit - at + read_past_limit) : space.size();
-      const io::read_result got = io::read_at(plan_.input, space.first(wanted), at);
-      if (got.error != 0) {
-        return {stop_kind::read_error, at, got.error, at_turn_};
-      }
-      if (got.count == 0) {
-        return {stop_kind::input_end, at, 0, at_turn_};
-      }
-      count = got.count;
+    const auto wanted = static_cast<std::size_t>(std::min(static_cast<std::int64_t>(space.size()), to - at));
+    const io::read_result got = io::read_at(plan_.input, space.first(wanted), at);
+    if (got.error != 0) {
+      return {at, false, got.error};
     }
-    // The chunk ends right after the first line feed at or after its limit.
-    const std::size_t from_limit = at < limit ? at_most(count, limit - at) : 0;
-    std::size_t taken = count;
-    bool ends = false;
-    if (const void* line_feed = std::memchr(space.data() + from_limit, '\n', count - from_limit)) {
-      taken = static_cast<std::size_t>(static_cast<const char*>(line_feed) - space.data()) + 1;
-      ends = true;
+    if (got.count == 0) {
+      return {at, true, 0};
     }
-    filter_.commit(taken);
-    at += static_cast<std::int64_t>(taken);
-    if (dropping_) {
-      return {stop_kind::dropped, at, 0, at_turn_};
-    }
-    if (ends) {
-      return {stop_kind::chunk_end, at, 0, at_turn_};
+    filter_.commit(got.count);
+    at += static_cast<std::int64_t>(got.count);
+    if (state_ == chunk_state::given_up || state_ == chunk_state::write_failed) {
+      break;
     }
   }
+  return {at, false, 0};
 }
 
 // Waits for the chunk's turn; false if the run ended first.
 bool chunk_worker::take_turn() {
-  const std::optional<std::int64_t> start = order_.wait_for_turn(chunk_);
-  if (!start) {
-    dropping_ = true;
+  if (!order_.take_turn(sequence_)) {
+    state_ = chunk_state::given_up;
     return false;
   }
-  at_turn_ = true;
-  turn_start_ = *start;
+  state_ = chunk_state::at_turn;
   return true;
 }
 
-// The translator's sink. Output is held until the buffer is full; then
-// the chunk waits for its turn and writes it, and from then on writes
+// The translator's sink. Output is held in the buffer until it is full;
+// then the chunk waits for its turn and writes it, and from then on writes
 // whenever the buffer fills.
 void chunk_worker::take(std::string_view text) {
-  if (dropping_) {
+  if (state_ == chunk_state::given_up || state_ == chunk_state::write_failed) {
     return;
   }
-  if (text.size() > held_capacity_ - held_size_) {
-    if (!at_turn_) {
-      if (!take_turn()) {
-        return;
-      }
-      if (start_ != turn_start_) {
-        dropping_ = true;
-        return;
-      }
-    }
-    if (!flush()) {
+  const std::span<char> buffer = order_.buffer(buffer_);
+  if (text.size() > buffer.size() - held_) {
+    if (state_ == chunk_state::held && !take_turn()) {
       return;
     }
-    if (text.size() > held_capacity_) {
+    if (state_ != chunk_state::at_turn || !flush()) {
+      return;
+    }
+    if (text.size() > buffer.size()) {
       if (const int error = io::write_all(plan_.output, text); error != 0) {
         write_error_ = error;
-        dropping_ = true;
+        state_ = chunk_state::write_failed;
       }
       return;
     }
   }
-  std::memcpy(held_.get() + held_size_, text.data(), text.size());
-  held_size_ += text.size();
-}
-
-// Only the first chunk starts the text: a byte-order mark that begins any
-// other is three ordinary bytes in the middle of the file.
-void chunk_worker::continue_text_after_first_chunk() {
-  if (chunk_ != 0) {
-    filter_.continue_text();
-  }
-}
-
-// Forgets the chunk's output so far, and what the translator holds.
-void chunk_worker::drop() {
-  dropping_ = true;
-  filter_.finish();
-  dropping_ = false;
-  held_size_ = 0;
+  std::memcpy(buffer.data() + held_, text.data(), text.size());
+  held_ += text.size();
 }
 
 bool chunk_worker::flush() {
-  const int error = io::write_all(plan_.output, std::string_view(held_.get(), held_size_));
-  held_size_ = 0;
+  const int error = io::write_all(plan_.output, std::string_view(order_.buffer(buffer_).data(), held_));
+  held_ = 0;
   if (error != 0) {
     write_error_ = error;
-    dropping_ = true;
+    state_ = chunk_state::write_failed;
     return false;
   }
   return true;
+}
+
+// Ends the run from the turn, with what is held written first. Returns
+// false: there is nothing more to do.
+bool chunk_worker::end_run(const read_stop& stop) {
+  if (state_ == chunk_state::at_turn) {
+    (void)flush();
+  }
+  if (state_ == chunk_state::write_failed) {
+    order_.end_run({stop.offset, 0, write_error_}, buffer_);
+  } else {
+    order_.end_run({stop.offset, stop.error, 0}, buffer_);
+  }
+  return false;
 }
 
 }  // namespace wendle::file

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "chunk_claims.hpp"
 #include "chunk_order.hpp"
 #include "chunk_plan.hpp"
 #include "chunk_worker.hpp"
@@ -27,21 +28,48 @@ namespace {
 constexpr std::int64_t chunk_bytes = WENDLE_FILE_CHUNK_BYTES;
 constexpr std::int64_t chunks_per_thread = 1;
 #else
-// Large enough that handing a chunk from one thread to the next costs
-// little beside rewriting it; smaller chunks were slower, larger ones no
-// faster and took more memory.
+// Large enough that a chunk's hand-over, two short locked steps and a
+// short read at its mark, costs little beside rewriting it; small enough
+// that twelve threads' buffers stay well under 16 MiB. Twice as large, with
+// two buffers a thread, was a little faster on eight threads and more, at
+// a peak of 15.9 MiB.
 constexpr std::int64_t chunk_bytes = std::int64_t{1} << 18;
-// Starting a thread costs about as much as rewriting a few chunks: a file
-// gets no more threads than it has this many chunks for each.
-constexpr std::int64_t chunks_per_thread = 4;
+// A thread costs its start and the first touch of its memory, as much as
+// rewriting some of the first chunks it takes: a file gets a thread for
+// every 3 MiB of it (12 chunks), near the count at which each size ran
+// fastest (16 MB on 6 threads, 32 MB on 8, 64 MB on 12).
+constexpr std::int64_t chunks_per_thread = 12;
 #endif
 
-// Below this many chunks' worth, threads win too little to be worth it.
+// Below this many chunks' worth (4 MiB), two threads were no faster than
+// one; from 8 MiB, they were.
 constexpr std::int64_t fewest_chunks = 16;
 
-// A chunk's output is a little longer than its input where long lines are
-// cut; a chunk also runs on to the end of its last line.
-constexpr auto output_capacity = static_cast<std::size_t>(chunk_bytes + chunk_bytes / 4);
+// Output buffers for each thread: one to rewrite into while another waits
+// for its turn, and one more so that a thread held up for a while does not
+// hold up the rest. With two, a run on twelve threads slept about 1.6
+// times as often.
+constexpr std::size_t buffers_per_thread = 3;
+
+// A chunk's output buffer holds a chunk and a sixteenth more: a chunk runs
+// on past its mark to the end of the line there, and each cut of a long
+// line adds a line feed, one for every 195 bytes or more (the rules never
+// lengthen). A chunk whose output is longer still writes it at its turn.
+constexpr std::int64_t slack_share = 16;
+constexpr auto output_capacity = static_cast<std::size_t>(chunk_bytes + chunk_bytes / slack_share);
+
+// The memory a run takes for `threads` threads, beside what the program
+// takes on one: each thread's translator and output buffers, and the
+// buffer that chunk ends are looked for in. So it is bounded by the thread
+// count alone, whatever the file's size: with 256 KiB chunks, about
+// threads * 947 KiB + 64 KiB, 11.2 MiB for 12 threads, on top of the
+// 3 MiB of a run on one thread.
+constexpr std::size_t memory_for_threads(std::size_t threads) {
+  return threads * (sizeof(chunk_worker) + buffers_per_thread * output_capacity) + sizeof(chunk_claims) +
+         chunk_claims::scan_bytes;
+}
+static_assert(memory_for_threads(default_thread_cap) <= std::size_t{12} << 20,
+              "the most threads a run takes unasked need at most 12 MiB");
 
 // How much of the file is left to read from where it stands, if it is a
 // regular file.
@@ -64,11 +92,11 @@ std::optional<std::int64_t> left_to_read(int input, std::int64_t& origin) {
 // back at once. A compiler may drop an allocation that is freed unused and
 // take it to have succeeded (clang does), so malloc is called through a
 // pointer it cannot see through.
-bool memory_for(std::size_t workers) {
+bool memory_for(std::size_t threads) {
   // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-avoid-non-const-global-variables): see above
   static void* (*const volatile allocate)(std::size_t) = std::malloc;
   // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): see above
-  void* probe = allocate(workers * (sizeof(chunk_worker) + output_capacity));
+  void* probe = allocate(memory_for_threads(threads));
   const bool given = probe != nullptr;
   // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory): see above
   std::free(probe);
@@ -77,7 +105,7 @@ bool memory_for(std::size_t workers) {
 
 }  // namespace
 
-std::optional<file_result> filter_file(int input, int output) {
+std::optional<run_end> filter_file(int input, int output) {
   const unsigned wanted = thread_count();
   if (wanted < 2 || isatty(output) == 1) {
     return std::nullopt;
@@ -94,16 +122,18 @@ std::optional<file_result> filter_file(int input, int output) {
     return std::nullopt;
   }
   const chunk_plan plan{input, output, origin, chunk_bytes, output_capacity};
-  // Nothing has been read yet: where memory is short, fewer workers do the
+  // Nothing has been read yet: where memory is short, fewer threads do the
   // whole job, and with none the file is left as it was for the streaming
   // filter, which says so if it cannot run either.
+  std::optional<chunk_claims> claims;
   std::optional<chunk_order> order;
   std::vector<std::unique_ptr<chunk_worker>> workers;
   try {
-    order.emplace(plan, threads);
+    claims.emplace(plan);
+    order.emplace(output, threads * buffers_per_thread, output_capacity);
     workers.reserve(threads);
     while (workers.size() < threads) {
-      workers.push_back(std::make_unique<chunk_worker>(plan, *order));
+      workers.push_back(std::make_unique<chunk_worker>(plan, *claims, *order));
     }
   } catch (const std::bad_alloc&) {
     if (workers.empty()) {
@@ -128,7 +158,7 @@ std::optional<file_result> filter_file(int input, int output) {
   }
   const run_end end = order->result();
   (void)lseek(input, end.offset, SEEK_SET);
-  return file_result{end.read_error, end.write_error};
+  return end;
 }
 
 }  // namespace wendle::file

@@ -4,19 +4,15 @@
 
 #include <optional>
 
-namespace wendle::file {
+#include "run_end.hpp"
 
-// How a run over a file went: errno values of a failed read or write, or 0.
-struct file_result {
-  int read_error = 0;
-  int write_error = 0;
-};
+namespace wendle::file {
 
 // Rewrites `input` to `output` on several threads, if `input` is a regular
 // file with enough left to read, `output` is not a terminal, and more than
 // one thread is to be used. Reads with positioned reads from where `input`
 // stands, and leaves it at the end of what was read. Nothing, with
 // nothing read or written, if the file is not for threads.
-std::optional<file_result> filter_file(int input, int output);
+std::optional<run_end> filter_file(int input, int output);
 
 }  // namespace wendle::file

@@ -74,6 +74,12 @@ void translator::continue_text() {
   at_text_start_ = false;
 }
 
+void translator::reset() {
+  refuse_from_sink();
+  used_ = 0;
+  at_text_start_ = true;
+}
+
 namespace {
 
 // The last line feed in `text`, or npos. Looked for backwards a stretch at

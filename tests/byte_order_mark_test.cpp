@@ -72,7 +72,14 @@ TEST(byte_order_mark, each_input_of_a_translator_starts_a_text) {
   filter.finish();
   filter.feed(input);
   filter.finish();
-  EXPECT_EQ(out, mark + "'at\n" + mark + "Hat\n" + mark + "'at\n");
+  // An input dropped part way, after the start of its text, leaves the
+  // next one a start of its own.
+  filter.feed(input);
+  filter.feed("unfinished");
+  filter.reset();
+  filter.feed(input);
+  filter.finish();
+  EXPECT_EQ(out, mark + "'at\n" + mark + "Hat\n" + mark + "'at\n" + mark + "'at\n" + mark + "'at\n");
 }
 
 TEST(byte_order_mark, an_input_that_continues_a_text_has_no_start) {

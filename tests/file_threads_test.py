@@ -4,10 +4,11 @@ several threads: the output, the messages, the exit status and where the
 file's offset is left are those of one thread, whatever the input and
 whatever goes wrong while it is read.
 
-Usage: file_threads_test.py PATH-TO-WENDLE [--chunk-bytes N]
+Usage: file_threads_test.py PATH-TO-WENDLE --chunk-bytes N [--small-chunks]
 
---chunk-bytes gives the chunk size of a build that fixes it, for the tests
-that need to know.
+--chunk-bytes gives the build's chunk size; --small-chunks says that it is
+the build with small chunks, a thread for each if asked for, and the test
+hook that hands chunks over backwards.
 
 WENDLE_INPUT_FAULTS names the library that watches and breaks reads of
 standard input (tests/input_faults.cpp); WENDLE_CORPUS, English prose.
@@ -27,7 +28,8 @@ import unittest
 from filter_cases import BANNER
 
 WENDLE = ""
-CHUNK_BYTES = None
+CHUNK_BYTES = 0
+SMALL_CHUNKS = False
 FAULTS = os.environ.get("WENDLE_INPUT_FAULTS", "")
 CORPUS = os.environ.get("WENDLE_CORPUS", "")
 
@@ -49,7 +51,7 @@ def random_long_lines(seed=11, size=LARGE + 2_000_000):
     longer than a chunk of the build as it is, some of them exactly as
     long as a piece or a chunk."""
     rng = random.Random(seed)
-    lengths = [197, 198, 396, (1 << 20) - 1, 1 << 20, (1 << 20) + 1]
+    lengths = [197, 198, 396, CHUNK_BYTES - 1, CHUNK_BYTES, CHUNK_BYTES + 1]
     parts = []
     total = 0
     while total < size:
@@ -88,7 +90,8 @@ class Run:
         return {thread for call, thread in self.reads if call == "pread"}
 
 
-def run_wendle(stdin, threads=None, faults=None, stdout=subprocess.PIPE, preexec_fn=None, data=None, preload=None):
+def run_wendle(stdin, threads=None, faults=None, stdout=subprocess.PIPE, preexec_fn=None, data=None, preload=None,
+               timeout=300):
     """Runs wendle with WENDLE_THREADS set to `threads` (unset if None) and
     the fault settings given, each read of standard input logged; `preload`
     is one more library to load into it."""
@@ -100,7 +103,7 @@ def run_wendle(stdin, threads=None, faults=None, stdout=subprocess.PIPE, preexec
         if threads is not None:
             environment["WENDLE_THREADS"] = str(threads)
         result = subprocess.run([WENDLE], stdin=stdin, input=data, stdout=stdout, stderr=subprocess.PIPE,
-                                env=environment, preexec_fn=preexec_fn, timeout=300)
+                                env=environment, preexec_fn=preexec_fn, timeout=timeout)
         reads = []
         if os.path.exists(log):
             with open(log) as f:
@@ -216,6 +219,28 @@ class ChangingInput(FileTest):
                 self.assert_same_run(threaded, single)
                 self.assert_on_threads(threaded, 4)
 
+    def test_a_read_that_fails_once_fails_the_run(self):
+        # Where the fault passes, a second read of the same bytes succeeds:
+        # the run still stops at the first read that failed. At a mark, and
+        # just past one, the first to read is the thread that looks there
+        # for the end of the chunk before.
+        data = prose()
+        path = self.file(data)
+        marks = [3 * CHUNK_BYTES - 1, 7 * CHUNK_BYTES - 1]
+        at_marks = {at for mark in marks for at in (mark, mark + data[mark:].index(b"\n"))}
+        for at in [100_001, 4_999_999, len(data) - 10] + sorted(at_marks):
+            with self.subTest(at=at):
+                faults = {"WENDLE_FAULT_EIO_ONCE_AT": str(at)}
+                single = run_file(path, threads=1, faults=faults)
+                self.assertEqual(single.returncode, 1)
+                self.assertEqual(single.stderr, BANNER + b"wendle: error reading standard input: "
+                                 + os.strerror(errno.EIO).encode() + b"\n")
+                self.assertEqual(single.offset, at)
+                for threads in (2, 4):
+                    threaded = run_file(path, threads=threads, faults=faults)
+                    self.assert_same_run(threaded, single)
+                    self.assert_on_threads(threaded, threads)
+
     def test_a_file_that_grows_while_read_is_read_to_its_end(self):
         data = prose(2)
         extra = prose(1)[:3_000_000] + b"and the end"
@@ -232,8 +257,8 @@ class ChangingInput(FileTest):
                 self.assertEqual(threaded.stdout, whole.stdout)
 
     def test_a_file_that_grows_after_a_thread_found_its_end(self):
-        if not CHUNK_BYTES:
-            self.skipTest("needs --chunk-bytes")
+        if not SMALL_CHUNKS:
+            self.skipTest("needs the build with small chunks")
         # Twenty chunks, a thread for each. The first is held at the offset
         # that makes the file grow until the last one has read to the end,
         # which it may take for the end only at its turn.
@@ -260,6 +285,23 @@ class ChangingInput(FileTest):
         # but never less than the file kept.
         self.assertTrue(threaded.stdout.startswith(kept.stdout), "lost what the file kept")
         self.assertGreaterEqual(threaded.offset, cut)
+
+
+class HandOver(FileTest):
+    def test_chunks_handed_over_backwards_are_written_in_order(self):
+        if not SMALL_CHUNKS:
+            self.skipTest("needs the build with small chunks")
+        # Chunks 0 to 9 are handed over from the last to the first, each
+        # before its turn but the first: at its turn, all the others wait
+        # to be written after it. Lines too short for a chunk to outgrow its
+        # buffer, so that every chunk is handed over.
+        data = b"Hello there, this is my house\n" * (40 * CHUNK_BYTES // 30)
+        path = self.file(data)
+        single = run_file(path, threads=1)
+        self.assertEqual(single.stdout, b"'ello fere, vis is me 'ahse\n" * (40 * CHUNK_BYTES // 30))
+        threaded = run_file(path, threads=12, faults={"WENDLE_TEST_HAND_OVER_BACKWARDS": "10"}, timeout=60)
+        self.assert_same_run(threaded, single)
+        self.assert_on_threads(threaded, 12)
 
 
 class Failures(FileTest):
@@ -402,7 +444,11 @@ class WhenThreads(FileTest):
 
 if __name__ == "__main__":
     WENDLE = os.path.abspath(sys.argv.pop(1))
-    if sys.argv[1:2] == ["--chunk-bytes"]:
-        CHUNK_BYTES = int(sys.argv[2])
-        del sys.argv[1:3]
+    if sys.argv[1:2] != ["--chunk-bytes"]:
+        sys.exit(__doc__)
+    CHUNK_BYTES = int(sys.argv[2])
+    del sys.argv[1:3]
+    if sys.argv[1:2] == ["--small-chunks"]:
+        SMALL_CHUNKS = True
+        del sys.argv[1]
     unittest.main(verbosity=2)

@@ -8,6 +8,10 @@
 //   WENDLE_FAULT_EIO_AT=N           a read that reaches offset N stops just
 //                                   before it; one that starts there fails
 //                                   with EIO
+//   WENDLE_FAULT_EIO_ONCE_AT=N      the same, until the first read that
+//                                   starts there has failed; every read
+//                                   after it succeeds, as on a device
+//                                   whose fault passes
 //   WENDLE_FAULT_GROW_AT=N          the first read that covers offset N
 //   WENDLE_FAULT_GROW_WITH=PATH     first appends this file's bytes
 //   WENDLE_FAULT_GROW_AFTER_END=1   and waits to do so until some read has
@@ -26,6 +30,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -52,6 +57,7 @@ std::optional<off_t> offset_setting(const char* name) {
 struct settings {
   const char* log = std::getenv("WENDLE_FAULT_LOG");
   std::optional<off_t> fail_at = offset_setting("WENDLE_FAULT_EIO_AT");
+  std::optional<off_t> fail_once_at = offset_setting("WENDLE_FAULT_EIO_ONCE_AT");
   std::optional<off_t> grow_at = offset_setting("WENDLE_FAULT_GROW_AT");
   const char* grow_with = std::getenv("WENDLE_FAULT_GROW_WITH");
   bool grow_after_end = std::getenv("WENDLE_FAULT_GROW_AFTER_END") != nullptr;
@@ -67,6 +73,8 @@ const settings& the_settings() {
 std::mutex changing;
 bool grown = false;
 bool shrunk = false;
+
+std::atomic<bool> failed_once{false};
 
 std::mutex ending;
 std::condition_variable end_found;
@@ -160,16 +168,31 @@ void change_file(off_t offset, size_t count) {
   }
 }
 
-// How much of a read at `offset` may go ahead; -1 with EIO if none.
-std::optional<size_t> allowed(off_t offset, size_t count) {
-  const std::optional<off_t> fail_at = the_settings().fail_at;
-  if (!covers(fail_at, offset, count)) {
+// How much of a read at `offset` may go ahead before `point`; nothing if
+// it starts there.
+std::optional<size_t> allowed_before(std::optional<off_t> point, off_t offset, size_t count) {
+  if (!covers(point, offset, count)) {
     return count;
   }
-  if (offset == *fail_at) {
+  if (offset == *point) {
     return std::nullopt;
   }
-  return static_cast<size_t>(*fail_at - offset);
+  return static_cast<size_t>(*point - offset);
+}
+
+// How much of a read at `offset` may go ahead; nothing if it fails with
+// EIO. Of two reads that start at the offset that fails once, only one
+// fails.
+std::optional<size_t> allowed(off_t offset, size_t count) {
+  const std::optional<size_t> may = allowed_before(the_settings().fail_at, offset, count);
+  if (!may || failed_once.load()) {
+    return may;
+  }
+  const std::optional<size_t> once = allowed_before(the_settings().fail_once_at, offset, *may);
+  if (!once && failed_once.exchange(true)) {
+    return may;
+  }
+  return once;
 }
 
 // Whether this read is one that WENDLE_FAULT_EAGAIN_EVERY has fail. The

@@ -122,12 +122,34 @@ TEST(translator_contract, what_the_sink_took_before_it_threw_is_all_that_was_del
   r.expect_as_constructed();
 }
 
+TEST(translator_contract, reset_forgets_what_is_held_and_delivers_nothing_more) {
+  struct held_input {
+    const char* name;
+    std::string text;
+  };
+  const std::array<held_input, 3> inputs = {{
+      {"an unfinished line", "the first\nthe sec"},
+      {"a long line, some of it cut into pieces", std::string(1000, 't') + " the"},
+      {"more than a block, ending in an unfinished line", long_input() + "the sec"},
+  }};
+  for (const held_input& input : inputs) {
+    SCOPED_TRACE(input.name);
+    recording_translator r;
+    r.filter.feed(input.text);
+    const std::string delivered = r.received;
+    r.filter.reset();
+    EXPECT_EQ(r.received, delivered);
+    r.expect_as_constructed();
+  }
+}
+
 // Calls a sink might make into its own translator.
-const std::array<translator_call, 4> reentries = {{
+const std::array<translator_call, 5> reentries = {{
     {"feed", [](wendle::translator& t) { t.feed("the\n"); }},
     {"input_space", [](wendle::translator& t) { (void)t.input_space(); }},
     {"commit", [](wendle::translator& t) { t.commit(0); }},
     {"finish", [](wendle::translator& t) { t.finish(); }},
+    {"reset", [](wendle::translator& t) { t.reset(); }},
 }};
 
 void expect_reentry_refused(const translator_call& reentry) {

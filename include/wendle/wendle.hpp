@@ -91,8 +91,9 @@ class char_span {
 // the exception goes on to their caller and the translator is as it was
 // constructed: it holds no input and is ready for a new one; what the
 // sink received before it threw is all that was delivered. The sink must
-// not call its own translator: feed, input_space, commit and finish throw
-// std::logic_error when called from inside the sink, and change nothing.
+// not call its own translator: feed, input_space, commit, finish and
+// reset throw std::logic_error when called from inside the sink, and
+// change nothing.
 class translator {
  public:
   using sink = std::function<void(std::string_view)>;
@@ -120,11 +121,16 @@ class translator {
   // The translator is then ready for a new input.
   void finish();
 
-  // Takes the input from here to the next finish() as the rest of a text
+  // Takes the input from here to the next finish() or reset() as the rest of a text
   // whose start went elsewhere, as each part but the first of a text cut
   // in parts is: a byte-order mark it begins with is three ordinary
   // bytes. Call it before the first input that it concerns.
   void continue_text();
+
+  // Drops the input: whatever is held, a last line without a line feed
+  // included, is forgotten, and nothing more reaches the sink. The
+  // translator is then ready for a new input, as finish leaves it.
+  void reset();
 
  private:
   // Large enough that the rewriting and the writes of a big input go by
