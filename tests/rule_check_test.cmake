@@ -10,8 +10,8 @@
 
 function(copy_engine into)
   file(REMOVE_RECURSE ${into})
-  file(GLOB headers ${SOURCE_DIR}/src/*.hpp)
-  file(COPY ${headers} ${SOURCE_DIR}/src/kernel_scalar.cpp DESTINATION ${into})
+  file(GLOB_RECURSE headers ${SOURCE_DIR}/src/engine/*.hpp)
+  file(COPY ${headers} ${SOURCE_DIR}/src/engine/kernels/kernel_scalar.cpp DESTINATION ${into})
 endfunction()
 
 function(replace_in file from to)
