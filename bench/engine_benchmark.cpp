@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "kernel.hpp"
+#include "kernel_registry.hpp"
 #include "wendle/wendle.hpp"
 
 namespace {

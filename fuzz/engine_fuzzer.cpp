@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "kernel.hpp"
+#include "kernel_registry.hpp"
 #include "plain_wendle.hpp"
 #include "wendle/wendle.hpp"
 

@@ -3,7 +3,7 @@
 // kernel, it shows which kernel that program runs.
 #include <iostream>
 
-#include "kernel.hpp"
+#include "kernel_registry.hpp"
 
 int main() {
   std::cout << wendle::detail::chosen_kernel().name << '\n';

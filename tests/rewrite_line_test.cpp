@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kernel.hpp"
+#include "kernel_registry.hpp"
 #include "plain_wendle.hpp"
 #include "wendle/wendle.hpp"
 

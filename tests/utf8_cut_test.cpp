@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kernel.hpp"
+#include "kernel_registry.hpp"
 #include "chunked_feed.hpp"
 #include "plain_wendle.hpp"
 #include "text_run.hpp"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kernel.hpp"
+#include "kernel_registry.hpp"
 #include "rewrite_rule.hpp"
 #include "wendle/wendle.hpp"
 

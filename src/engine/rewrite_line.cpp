@@ -1,5 +1,5 @@
 // The engine's entry points, on the kernel chosen for this processor.
-#include "kernel.hpp"
+#include "kernel_registry.hpp"
 #include "wendle/wendle.hpp"
 
 namespace wendle {

@@ -1,6 +1,6 @@
-// The streaming filter: gathers input in a fixed block and rewrites each
-// run of whole pieces in it at once; the unfinished piece at the end waits
-// for the rest of its input.
+// The streaming filter: gathers input in a fixed buffer and rewrites the
+// whole pieces in it at once; the unfinished piece at the end waits for the
+// rest of its input.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -8,17 +8,13 @@
 #include <stdexcept>
 #include <utility>
 
-#include "kernel.hpp"
+#include "kernel_registry.hpp"
 #include "piece_end.hpp"
 #include "wendle/wendle.hpp"
 
 namespace wendle {
 
-translator::translator(sink output) : output_(std::move(output)) {
-  static_assert(overrun >= detail::block_overrun, "the kernels read and write further past the end");
-  static_assert(rewritten_capacity + overrun >= detail::block_output_room(block_capacity),
-                "a full block rewritten needs more room than the translator holds");
-}
+translator::translator(sink output) : output_(std::move(output)) {}
 
 void translator::refuse_from_sink() const {
   if (in_sink_) {
@@ -34,23 +30,23 @@ void translator::feed(std::string_view input) {
     std::memcpy(space.data(), input.data(), taken);
     input.remove_prefix(taken);
     used_ += taken;
-    if (used_ == block_capacity) {
+    if (used_ == input_capacity) {
       write_complete_pieces(false);
     }
   }
   write_complete_pieces(false);
 }
 
-// After write_complete_pieces the block holds at most one piece and the
+// After write_complete_pieces the buffer holds at most one piece and the
 // few bytes that settle where it ends, so there is always room.
 char_span translator::input_space() {
   refuse_from_sink();
-  return {block_.data() + used_, block_capacity - used_};
+  return {input_.data() + used_, input_capacity - used_};
 }
 
 void translator::commit(std::size_t count) {
   refuse_from_sink();
-  if (count > block_capacity - used_) {
+  if (count > input_capacity - used_) {
     throw std::out_of_range("wendle::translator::commit: more than input_space() holds");
   }
   used_ += count;
@@ -62,7 +58,7 @@ void translator::finish() {
   write_complete_pieces(true);
   // Whatever is left is one unfinished piece, shorter than the longest.
   if (used_ > 0) {
-    block_.at(used_++) = '\n';
+    input_.at(used_++) = '\n';
   }
   write_complete_pieces(true);
 }
@@ -71,8 +67,8 @@ namespace {
 
 // The last line feed in `text`, or npos. Looked for backwards a stretch at
 // a time, each stretch with memchr, which the C library makes fast: a
-// block that holds a long line, or text with no line feed at all, would
-// otherwise be read byte by byte every time the block fills. The first
+// buffer that holds a long line, or text with no line feed at all, would
+// otherwise be read byte by byte every time the buffer fills. The first
 // stretches are short, since prose has a line feed near the end.
 std::size_t last_line_feed(std::string_view text) {
   constexpr std::size_t first_stretch = 128;
@@ -97,12 +93,12 @@ std::size_t last_line_feed(std::string_view text) {
 
 }  // namespace
 
-// The block always starts where a piece does. The whole pieces in it end
+// The buffer always starts where a piece does. The whole pieces in it end
 // after its last line feed, or, when the line after that is already long,
 // at the last of its cuts that the input so far settles: a cut next to
 // the limit can depend on bytes that have yet to arrive.
 void translator::write_complete_pieces(bool input_ends) {
-  const std::string_view held(block_.data(), used_);
+  const std::string_view held(input_.data(), used_);
   const std::size_t last = last_line_feed(held);
   std::size_t complete = last == std::string_view::npos ? 0 : last + 1;
   while (used_ - complete >= max_piece_length) {
@@ -115,7 +111,7 @@ void translator::write_complete_pieces(bool input_ends) {
   if (complete == 0) {
     return;
   }
-  const std::size_t length = detail::chosen_kernel().block(block_.data(), complete, rewritten_.data());
+  const std::size_t length = detail::chosen_kernel().block(input_.data(), complete, rewritten_.data());
   in_sink_ = true;
   try {
     output_(std::string_view(rewritten_.data(), length));
@@ -127,7 +123,7 @@ void translator::write_complete_pieces(bool input_ends) {
     throw;
   }
   in_sink_ = false;
-  std::memmove(block_.data(), block_.data() + complete, used_ - complete);
+  std::memmove(input_.data(), input_.data() + complete, used_ - complete);
   used_ -= complete;
 }
 

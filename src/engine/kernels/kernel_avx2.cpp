@@ -1,29 +1,48 @@
-// The AVX2 kernels. The candidate pass: 32 positions at a time, each
-// byte's class looked up by its two halves with byte shuffles. And, for
-// input as read, the block pass in lanes (avx2_lanes.hpp); a line and
-// pieces in place take the candidate pass in both.
+// The AVX2 kernel. Line and pieces take the candidate pass: 64 positions
+// a step, each byte's class looked up by its two halves with byte
+// shuffles. Input as read takes the lanes (avx2_lanes.hpp), which work out
+// every position at once: on prose about twice as fast as the candidate
+// pass, six to eight times on text dense with matches. The candidate pass
+// stays for input as read where the lanes' squeeze table cannot be had;
+// being AVX2 still, it is faster there than falling back to SSE2, and on
+// text where no rule can begin (digits, other scripts) it is faster than
+// the lanes too.
 #include <immintrin.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
-#include "kernel.hpp"
-#include "rewrite_pass.hpp"
+#include "byte_moves.hpp"
+#include "candidate_starts.hpp"
+#include "inlining.hpp"
+#include "kernel_functions.hpp"
+#include "lane_effects.hpp"
+#include "pass_mode.hpp"
+#include "rule_matcher.hpp"
+#include "run_pass.hpp"
+#include "slot_layout.hpp"
+#include "squeeze_orders.hpp"
+#include "utf8_cut.hpp"
+#include "wendle/wendle.hpp"
 
-// LZCNT finds the last line feed of a block in one instruction; BSR,
-// what countl_zero falls back on, is several on some processors.
-#define WENDLE_AVX2 __attribute__((target("avx2,popcnt,lzcnt")))
+#include "target_avx2_begin.hpp"
 
+#include "lane_pass.hpp"
 #include "avx2_lanes.hpp"
 
 namespace wendle::detail {
 namespace {
 
-WENDLE_AVX2 inline __m256i broadcast(const nibble_table& table) {
+inline __m256i broadcast(const nibble_table& table) {
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
 }
 
-WENDLE_AVX2 inline __m256i classify(__m256i bytes, const class_tables& tables) {
+inline __m256i classify(__m256i bytes, const class_tables& tables) {
   const __m256i halves = _mm256_set1_epi8(0x0f);
   const __m256i low = _mm256_and_si256(bytes, halves);
   const __m256i high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), halves);
@@ -33,7 +52,7 @@ WENDLE_AVX2 inline __m256i classify(__m256i bytes, const class_tables& tables) {
 
 // Tests a slot's four rules at once, each in a lane of its own.
 struct avx2_matcher {
-  WENDLE_AVX2 inline static const pass_rule& first_match(std::uint64_t window, unsigned slot) {
+  inline static const pass_rule& first_match(std::uint64_t window, unsigned slot) {
     const slot_rules& rules = rules_by_slot[slot];
     const __m256i masked = _mm256_and_si256(_mm256_set1_epi64x(static_cast<long long>(window)),
                                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rules.masks.data())));
@@ -54,7 +73,7 @@ struct avx2_scanner {
     std::uint32_t line_feeds;
   };
 
-  WENDLE_AVX2 inline static half_masks scan_half(const char* at) {
+  inline static half_masks scan_half(const char* at) {
     const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
     const __m256i third = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2));
@@ -67,7 +86,7 @@ struct avx2_scanner {
             static_cast<std::uint32_t>(_mm256_movemask_epi8(line_feeds))};
   }
 
-  WENDLE_AVX2 inline static scan_masks<std::uint64_t> scan(const char* at) {
+  inline static scan_masks<std::uint64_t> scan(const char* at) {
     const half_masks low = scan_half(at);
     const half_masks high = scan_half(at + 32);
     return {low.candidates | (std::uint64_t{high.candidates} << 32U),
@@ -77,26 +96,26 @@ struct avx2_scanner {
 
 }  // namespace
 
-WENDLE_AVX2 std::size_t rewrite_line_avx2(char* text, std::size_t length) {
+std::size_t rewrite_line_avx2(char* text, std::size_t length) {
   return run_pass<avx2_scanner, pass_mode::line>(text, length, text);
 }
 
-WENDLE_AVX2 std::size_t rewrite_pieces_avx2(char* text, std::size_t length) {
+std::size_t rewrite_pieces_avx2(char* text, std::size_t length) {
   return run_pass<avx2_scanner, pass_mode::pieces>(text, length, text);
 }
 
-WENDLE_AVX2 std::size_t rewrite_block_avx2(const char* from, std::size_t length, char* to) {
+std::size_t rewrite_block_candidates_avx2(const char* from, std::size_t length, char* to) {
   return run_pass<avx2_scanner, pass_mode::block>(from, length, to);
 }
 
-// With no memory for the lanes' table, the candidate pass gives the same
-// text, more slowly.
-WENDLE_AVX2 std::size_t rewrite_block_lanes_avx2(const char* from, std::size_t length, char* to) {
+std::size_t rewrite_block_avx2(const char* from, std::size_t length, char* to) {
   const squeeze_order_table* const orders = squeeze_orders();
   if (orders == nullptr) {
-    return rewrite_block_avx2(from, length, to);
+    return rewrite_block_candidates_avx2(from, length, to);
   }
   return run_lane_pass(avx2_lanes(*orders), from, length, to);
 }
 
 }  // namespace wendle::detail
+
+#include "target_end.hpp"

@@ -1,6 +1,7 @@
 // The portable kernel: looks at every position, one at a time.
-#include "kernel.hpp"
-#include "rewrite_pass.hpp"
+#include "kernel_functions.hpp"
+#include "pass_mode.hpp"
+#include "run_pass.hpp"
 
 namespace wendle::detail {
 

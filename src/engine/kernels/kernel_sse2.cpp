@@ -7,8 +7,12 @@
 #include <cstdint>
 #include <utility>
 
-#include "kernel.hpp"
-#include "rewrite_pass.hpp"
+#include "candidate_starts.hpp"
+#include "inlining.hpp"
+#include "kernel_functions.hpp"
+#include "pass_mode.hpp"
+#include "rule_matcher.hpp"
+#include "run_pass.hpp"
 
 namespace wendle::detail {
 namespace {

@@ -1,8 +1,8 @@
-// The block pass in lanes: every position of a block of input worked out
+// The block pass in lanes: every position of a stride of input worked out
 // at once from the window of bytes around it (lane_effects.hpp), the
-// dropped bytes squeezed out, and the blocks written one after another.
+// dropped bytes squeezed out, and the strides written one after another.
 // A kernel supplies `lanes`, which rewrites `width` positions; this file
-// deals with what a block cannot see for itself: the start of the input,
+// deals with what a stride cannot see for itself: the start of the input,
 // its end, and the cuts in long lines.
 //
 // A cut is a line feed the pass adds; so the text is rewritten as if that
@@ -19,14 +19,18 @@
 #include <cstdint>
 #include <cstring>
 
+#include "byte_moves.hpp"
+#include "inlining.hpp"
 #include "lane_effects.hpp"
-#include "rewrite_pass.hpp"
+#include "pass_mode.hpp"
+#include "utf8_cut.hpp"
+#include "wendle/wendle.hpp"
 
-// The kernel that includes this file names its instruction set in
-// WENDLE_LANES, so that its lanes are built into the pass and not called
-// once a block.
-#ifndef WENDLE_LANES
-#error "the kernel that includes lane_pass.hpp names its instruction set in WENDLE_LANES"
+// The pass is compiled with the instruction set of the lanes it is given,
+// so that they are built into it, not called once a stride: a kernel
+// includes this file inside its target region (target_*_begin.hpp).
+#ifndef WENDLE_TARGET_REGION
+#error "lane_pass.hpp is included inside a kernel's target region"
 #endif
 
 namespace wendle::detail {
@@ -35,13 +39,13 @@ namespace wendle::detail {
 inline constexpr std::size_t cut_moves_back = max_piece_length - shortest_cut_piece;
 
 // `lanes`, given to each pass, gives:
-//   width: how many positions a block holds;
-//   block: a block worked out, with `line_feeds`, a mask of the line
+//   width: how many positions a stride holds;
+//   stride: a stride worked out, with `line_feeds`, a mask of the line
 //     feeds among its positions;
 //   work_out(at, dropped): works out the `width` positions from `at`,
 //     reading lanes_behind bytes before and lanes_ahead bytes past them,
 //     and leaving out the positions whose bits are set in `dropped`;
-//   write(block, to): writes the block at `to`, possibly with up to 16
+//   write(stride, to): writes the stride at `to`, possibly with up to 16
 //     bytes of overrun, and returns where it ends.
 template <typename lanes>
 class lane_pass {
@@ -49,60 +53,60 @@ class lane_pass {
   lane_pass(lanes with, const char* from, std::size_t length, char* to)
       : lanes_(with), from_(from), length_(length), out_(to), to_(to) {}
 
-  WENDLE_ALWAYS_INLINE WENDLE_LANES std::size_t run() {
+  WENDLE_ALWAYS_INLINE std::size_t run() {
     while (at_ < length_) {
       if (in_the_clear()) {
-        run_blocks();
+        run_strides();
       } else {
         edge_step();
       }
     }
-    if (length_ > 0 && from_[length_ - 1] != '\n') {
-      *out_++ = '\n';  // the last piece has no line feed of its own
+    if (lacks_final_line_feed(from_, length_)) {
+      *out_++ = '\n';
     }
     return static_cast<std::size_t>(out_ - to_);
   }
 
  private:
   static constexpr std::size_t width = lanes::width;
-  using block = typename lanes::block;
-  using mask = decltype(block::line_feeds);
+  using stride = typename lanes::stride;
+  using mask = decltype(stride::line_feeds);
 
-  // Whether the block at at_ can be read where it lies: its window is
+  // Whether the stride at at_ can be read where it lies: its window is
   // inside the input, and no cut falls within its reach.
-  [[nodiscard]] WENDLE_ALWAYS_INLINE WENDLE_LANES bool in_the_clear() const {
+  [[nodiscard]] WENDLE_ALWAYS_INLINE bool in_the_clear() const {
     return at_ >= lanes_behind && at_ + width + lanes_ahead <= length_ &&
            at_ + width + lanes_ahead + cut_moves_back <= limit_;
   }
 
-  // A few blocks are worked out before any is written. Writing a block
+  // A few strides are worked out before any is written. Writing a stride
   // waits on all of its working out; with the writes held back, the
-  // processor works out the next blocks meanwhile.
-  static constexpr std::size_t blocks_ahead = 8;
+  // processor works out the next strides meanwhile.
+  static constexpr std::size_t strides_ahead = 8;
 
-  WENDLE_ALWAYS_INLINE WENDLE_LANES void run_blocks() {
-    std::array<block, blocks_ahead> blocks;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled below
+  WENDLE_ALWAYS_INLINE void run_strides() {
+    std::array<stride, strides_ahead> strides;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled below
     std::size_t count = 0;
     do {
-      blocks[count] = lanes_.work_out(from_ + at_, 0);
-      note_line_feeds(blocks[count].line_feeds, at_);
+      strides[count] = lanes_.work_out(from_ + at_, 0);
+      note_line_feeds(strides[count].line_feeds, at_);
       ++count;
       at_ += width;
-    } while (count < blocks_ahead && in_the_clear());
+    } while (count < strides_ahead && in_the_clear());
     for (std::size_t i = 0; i < count; ++i) {
-      out_ = lanes_.write(blocks[i], out_);
+      out_ = lanes_.write(strides[i], out_);
     }
   }
 
-  WENDLE_ALWAYS_INLINE WENDLE_LANES mask rewrite(const char* at, mask dropped) {
-    const block result = lanes_.work_out(at, dropped);
+  WENDLE_ALWAYS_INLINE mask rewrite(const char* at, mask dropped) {
+    const stride result = lanes_.work_out(at, dropped);
     out_ = lanes_.write(result, out_);
     return result.line_feeds;
   }
 
   // The line feed at the highest set bit of `line_feeds`, whose first
   // position is `base`, ends a piece.
-  WENDLE_ALWAYS_INLINE WENDLE_LANES void note_line_feeds(mask line_feeds, std::size_t base) {
+  WENDLE_ALWAYS_INLINE void note_line_feeds(mask line_feeds, std::size_t base) {
     if (line_feeds != 0) {
       limit_ = base + width - static_cast<std::size_t>(std::countl_zero(line_feeds)) + max_piece_length;
     }
@@ -110,8 +114,8 @@ class lane_pass {
 
   // Where the current piece is cut, if it is cut before the end and no
   // line feed ends it first; length_ when it is not.
-  // Only a cut the next block can see counts here; a later one waits.
-  [[nodiscard]] WENDLE_ALWAYS_INLINE WENDLE_LANES std::size_t next_cut() const {
+  // Only a cut the next stride can see counts here; a later one waits.
+  [[nodiscard]] WENDLE_ALWAYS_INLINE std::size_t next_cut() const {
     if (limit_ >= length_ || limit_ > at_ + width + lanes_ahead + cut_moves_back ||
         std::memchr(from_ + at_, '\n', limit_ - at_) != nullptr) {
       return length_;
@@ -120,9 +124,9 @@ class lane_pass {
   }
 
   // Rewrites the positions from at_ through a copy of their window: one
-  // block, or, with a cut in reach, as many as take the lanes past it so
-  // that the blocks after look back at none of the text before it.
-  WENDLE_ALWAYS_INLINE WENDLE_LANES void edge_step() {
+  // stride, or, with a cut in reach, as many as take the lanes past it so
+  // that the strides after look back at none of the text before it.
+  WENDLE_ALWAYS_INLINE void edge_step() {
     const std::size_t at = at_;
     const std::size_t cut = next_cut();
     const bool cuts = cut < length_;
@@ -148,13 +152,13 @@ class lane_pass {
     }
     // Past the end the lanes read zeros, which no pattern holds.
     const std::size_t present = length_ - at + (cuts ? 1 : 0);
-    for (std::size_t block = 0; block < positions; block += width) {
-      const mask past_end = present >= block + width ? 0
-                            : present <= block    ? ~mask{0}
-                                                  : static_cast<mask>(~mask{0} << (present - block));
-      const mask line_feeds = rewrite(start + block, past_end) & ~past_end;
+    for (std::size_t offset = 0; offset < positions; offset += width) {
+      const mask past_end = present >= offset + width ? 0
+                            : present <= offset   ? ~mask{0}
+                                                  : static_cast<mask>(~mask{0} << (present - offset));
+      const mask line_feeds = rewrite(start + offset, past_end) & ~past_end;
       if (line_feeds != 0) {
-        const std::size_t last = block + width - 1 - static_cast<std::size_t>(std::countl_zero(line_feeds));
+        const std::size_t last = offset + width - 1 - static_cast<std::size_t>(std::countl_zero(line_feeds));
         const std::size_t real = at + last - (cuts && last >= cut - at ? 1 : 0);
         limit_ = real + 1 + max_piece_length;
       }
@@ -166,19 +170,19 @@ class lane_pass {
   // as edge_step, with copies of a fixed size, which cost a few moves.
   static constexpr std::size_t cut_copy = 80;
 
-  WENDLE_ALWAYS_INLINE WENDLE_LANES void cut_step(std::size_t cut) {
+  WENDLE_ALWAYS_INLINE void cut_step(std::size_t cut) {
     const std::size_t at = at_;
     const std::size_t positions = (cut - at + 1 + lanes_behind + width - 1) / width * width;
     std::array<char, lanes_behind + most_positions + cut_copy> window;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled below
-    copy_block<lanes_behind + most_positions>(window.data(), from_ + at - lanes_behind);
+    copy_fixed<lanes_behind + most_positions>(window.data(), from_ + at - lanes_behind);
     char* const start = window.data() + lanes_behind;
     start[cut - at] = '\n';
-    copy_block<cut_copy>(start + (cut - at) + 1, from_ + cut);
-    static_assert(most_positions + lanes_ahead <= cut_copy, "the copy after the cut reaches past the last block's window");
-    for (std::size_t block = 0; block < positions; block += width) {
-      const mask line_feeds = rewrite(start + block, 0);
+    copy_fixed<cut_copy>(start + (cut - at) + 1, from_ + cut);
+    static_assert(most_positions + lanes_ahead <= cut_copy, "the copy after the cut reaches past the last stride's window");
+    for (std::size_t offset = 0; offset < positions; offset += width) {
+      const mask line_feeds = rewrite(start + offset, 0);
       if (line_feeds != 0) {
-        const std::size_t last = block + width - 1 - static_cast<std::size_t>(std::countl_zero(line_feeds));
+        const std::size_t last = offset + width - 1 - static_cast<std::size_t>(std::countl_zero(line_feeds));
         limit_ = at + last - (last >= cut - at ? 1 : 0) + 1 + max_piece_length;
       }
     }
@@ -186,7 +190,7 @@ class lane_pass {
   }
 
   // The most positions an edge step rewrites: past a cut as far off as the
-  // next block can see.
+  // next stride can see.
   static constexpr std::size_t most_positions =
       (width + lanes_ahead + cut_moves_back + 1 + lanes_behind + width - 1) / width * width;
   static constexpr std::size_t window_room = lanes_behind + most_positions + lanes_ahead;
@@ -202,7 +206,7 @@ class lane_pass {
 
 template <typename lanes>
 // NOLINTNEXTLINE(readability-non-const-parameter): the pass writes through `to`
-WENDLE_ALWAYS_INLINE WENDLE_LANES std::size_t run_lane_pass(lanes with, const char* from, std::size_t length, char* to) {
+WENDLE_ALWAYS_INLINE std::size_t run_lane_pass(lanes with, const char* from, std::size_t length, char* to) {
   return lane_pass<lanes>(with, from, length, to).run();
 }
 

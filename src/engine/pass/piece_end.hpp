@@ -1,7 +1,7 @@
 // Where a piece that runs to its longest ends: the one place the cut rule
 // lives. Every kernel's pass and the streaming translator ask it, and
-// nothing else decides a cut at the limit; the pass (rewrite_pass.hpp)
-// asks only when the byte before the limit is not ASCII, for an ASCII
+// nothing else decides a cut at the limit; the passes (utf8_cut.hpp)
+// ask only when the byte before the limit is not ASCII, for an ASCII
 // byte there is always a cut at the limit.
 //
 // A piece ends after a line feed, at the end of the input, or when it
@@ -28,9 +28,6 @@
 #include "wendle/wendle.hpp"
 
 namespace wendle::detail {
-
-// A cut moves back by at most the three bytes a character holds beyond its first.
-inline constexpr std::size_t shortest_cut_piece = max_piece_length - 3;
 
 // How many bytes the UTF-8 sequence that `byte` leads has; 0 when `byte`
 // leads none.

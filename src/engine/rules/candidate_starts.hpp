@@ -85,11 +85,11 @@ constexpr bool is_candidate(unsigned char first, unsigned char second, unsigned 
 // two bytes long must pass whatever byte follows it, the end of the text
 // (read as zero) included.
 constexpr bool scan_finds(const pass_rule& rule) {
-  if (rule.pattern_mask > 0xffffU) {
-    return is_candidate(rule.start[0], rule.start[1], rule.start[2]);
+  if (rule.length > 2) {
+    return is_candidate(pattern_byte(rule, 0), pattern_byte(rule, 1), pattern_byte(rule, 2));
   }
   for (unsigned third = 0; third < 256; ++third) {
-    if (!is_candidate(rule.start[0], rule.start[1], static_cast<unsigned char>(third))) {
+    if (!is_candidate(pattern_byte(rule, 0), pattern_byte(rule, 1), static_cast<unsigned char>(third))) {
       return false;
     }
   }

@@ -6,7 +6,7 @@
 // replacement. Aligned with what it consumes, the replacement keeps some
 // bytes, changes some (by an exclusive or, so a constant per byte), and
 // drops the rest. Whether a rule is taken depends only on bytes near it:
-// it matches, no rule before it in its slot matches there, and no rule
+// it matches, no rule before it in its pair matches there, and no rule
 // taken a little before it consumed its first byte. Everything here is
 // worked out at compile time from pass_rules, so a rule still changes in
 // one place.
@@ -19,13 +19,9 @@
 #include <cstdint>
 
 #include "pass_rules.hpp"
+#include "rule_pairs.hpp"
 
 namespace wendle::detail {
-
-constexpr unsigned char pattern_byte(const pass_rule& rule, std::size_t at) {
-  const std::size_t shift = std::endian::native == std::endian::little ? 8 * at : 8 * (7 - at);
-  return static_cast<unsigned char>(rule.pattern_bits >> shift);
-}
 
 // What a taken rule does to the byte `offset` after where it starts.
 struct lane_effect {
@@ -35,7 +31,7 @@ struct lane_effect {
 };
 
 struct rule_effects {
-  std::array<lane_effect, 8> effects{};
+  std::array<lane_effect, window_length> effects{};
   std::size_t count = 0;
 };
 
@@ -90,6 +86,8 @@ constexpr auto for_each_pass_rule(function entry) {
 
 inline constexpr auto lane_effects = for_each_pass_rule([](std::size_t rule) { return effects_of(pass_rules[rule]); });
 
+inline constexpr auto pairs = for_each_pass_rule(pair_of);
+
 // Whether `first` at some position and `second` `distance` bytes later
 // can both match: where they overlap, they ask for the same bytes.
 constexpr bool can_both_match(const pass_rule& first, const pass_rule& second, std::size_t distance) {
@@ -101,41 +99,18 @@ constexpr bool can_both_match(const pass_rule& first, const pass_rule& second, s
   return true;
 }
 
-// A set of pass rules, one bit for each, by its place in pass_rules.
-using rule_set = std::uint32_t;
-static_assert(pass_rule_count <= 32, "a rule_set has a bit for each pass rule");
-
-constexpr rule_set rule_bit(std::size_t rule) { return rule_set{1} << rule; }
-
-// The rules that start with the same two bytes as `rule`: at a position
-// the pass takes the first of them that matches, in pass_rules' order.
-constexpr rule_set slot_of(std::size_t rule) {
-  rule_set slot = 0;
-  for (std::size_t other = 0; other < pass_rule_count; ++other) {
-    if (pass_rules[other].start[0] == pass_rules[rule].start[0] &&
-        pass_rules[other].start[1] == pass_rules[rule].start[1]) {
-      slot |= rule_bit(other);
-    }
-  }
-  return slot;
-}
-
-inline constexpr auto slots = for_each_pass_rule(slot_of);
-
-constexpr std::size_t first_of(rule_set rules) { return static_cast<std::size_t>(std::countr_zero(rules)); }
-
-// The rule of a slot whose pattern begins every other's, if there is one:
-// where any of the slot matches, it does.
+// The rule of a pair whose pattern begins every other's, if there is one:
+// where any of the pair matches, it does.
 constexpr std::size_t no_rule_index = pass_rule_count;
 
-constexpr std::size_t shared_start(rule_set slot) {
+constexpr std::size_t shared_start(rule_set pair) {
   for (std::size_t rule = 0; rule < pass_rule_count; ++rule) {
-    if ((slot & rule_bit(rule)) == 0) {
+    if ((pair & rule_bit(rule)) == 0) {
       continue;
     }
     bool begins_all = true;
     for (std::size_t other = 0; other < pass_rule_count; ++other) {
-      if ((slot & rule_bit(other)) != 0 &&
+      if ((pair & rule_bit(other)) != 0 &&
           (pass_rules[other].length < pass_rules[rule].length || !can_both_match(pass_rules[rule], pass_rules[other], 0))) {
         begins_all = false;
       }
@@ -147,29 +122,29 @@ constexpr std::size_t shared_start(rule_set slot) {
   return no_rule_index;
 }
 
-// The rules of one slot that, taken `distance` bytes before a position,
-// consume it, and could be taken there while a rule of `slot` matches
-// at the position: no rule of the slot is taken where one of them is.
+// The rules of one pair that, taken `distance` bytes before a position,
+// consume it, and could be taken there while a rule of `pair` matches
+// at the position: no rule of the pair is taken where one of them is.
 struct blocker_group {
   rule_set rules = 0;
   std::size_t distance = 0;
 };
 
-struct slot_blockers {
+struct pair_blockers {
   std::array<blocker_group, pass_rule_count * 8> groups{};
   std::size_t count = 0;
 };
 
-// The rules of `other_slot` that, taken `distance` bytes before a rule of
-// `slot` that matches, consume its start.
-constexpr rule_set consuming(rule_set other_slot, rule_set slot, std::size_t distance) {
+// The rules of `other_pair` that, taken `distance` bytes before a rule of
+// `pair` that matches, consume its start.
+constexpr rule_set consuming(rule_set other_pair, rule_set pair, std::size_t distance) {
   rule_set group = 0;
   for (std::size_t member = 0; member < pass_rule_count; ++member) {
-    if ((other_slot & rule_bit(member)) == 0 || pass_rules[member].step <= distance) {
+    if ((other_pair & rule_bit(member)) == 0 || pass_rules[member].step <= distance) {
       continue;
     }
     for (std::size_t rule = 0; rule < pass_rule_count; ++rule) {
-      if ((slot & rule_bit(rule)) != 0 && can_both_match(pass_rules[member], pass_rules[rule], distance)) {
+      if ((pair & rule_bit(rule)) != 0 && can_both_match(pass_rules[member], pass_rules[rule], distance)) {
         group |= rule_bit(member);
       }
     }
@@ -177,8 +152,8 @@ constexpr rule_set consuming(rule_set other_slot, rule_set slot, std::size_t dis
   return group;
 }
 
-constexpr slot_blockers blockers_of_slot(rule_set slot) {
-  slot_blockers result;
+constexpr pair_blockers blockers_of_pair(rule_set pair) {
+  pair_blockers result;
   std::size_t longest_step = 0;
   for (const pass_rule& rule : pass_rules) {
     longest_step = std::max<std::size_t>(longest_step, rule.step);
@@ -187,8 +162,8 @@ constexpr slot_blockers blockers_of_slot(rule_set slot) {
     rule_set done = 0;
     for (std::size_t before = 0; before < pass_rule_count; ++before) {
       if ((done & rule_bit(before)) == 0) {
-        done |= slots[before];
-        if (const rule_set group = consuming(slots[before], slot, distance); group != 0) {
+        done |= pairs[before];
+        if (const rule_set group = consuming(pairs[before], pair, distance); group != 0) {
           result.groups.at(result.count++) = {group, distance};
         }
       }
@@ -197,19 +172,19 @@ constexpr slot_blockers blockers_of_slot(rule_set slot) {
   return result;
 }
 
-// Each rule's slot's blockers, worked out once.
+// Each rule's pair's blockers, worked out once.
 inline constexpr auto blockers_by_rule =
-    for_each_pass_rule([](std::size_t rule) { return blockers_of_slot(slots[rule]); });
+    for_each_pass_rule([](std::size_t rule) { return blockers_of_pair(pairs[rule]); });
 
-template <rule_set slot>
-inline constexpr const slot_blockers& blockers_of = blockers_by_rule[first_of(slot)];
+template <rule_set pair>
+inline constexpr const pair_blockers& blockers_of = blockers_by_rule[first_of(pair)];
 
 // A rule that consumes the start of another is never kept from being
 // taken by a third consuming its own start; so the chain of which rule
 // keeps which from being taken is one link long.
 constexpr bool chains_are_short() {
   for (std::size_t rule = 0; rule < pass_rule_count; ++rule) {
-    const slot_blockers& blockers = blockers_by_rule[rule];
+    const pair_blockers& blockers = blockers_by_rule[rule];
     for (std::size_t i = 0; i < blockers.count; ++i) {
       if (blockers_by_rule[first_of(blockers.groups[i].rules)].count != 0) {
         return false;
@@ -221,9 +196,9 @@ constexpr bool chains_are_short() {
 static_assert(chains_are_short(),
               "a rule that consumes the start of another may itself be consumed: the lanes would need a longer chain");
 
-// The rules, each within one slot, whose effect at one offset is the
+// The rules, each within one pair, whose effect at one offset is the
 // same: the lanes find where any of them is taken at once. `ignored` marks
-// the slot's blocker groups (by index in blockers_of_slot) left out:
+// the pair's blocker groups (by index in blockers_of_pair) left out:
 // those whose rules, taken, have the same effect on the same byte, so
 // that it does not matter which of the two the pass takes.
 struct effect_group {
@@ -253,14 +228,14 @@ constexpr bool has_effect(std::size_t rule, const lane_effect& effect) {
 // Effects left out because another group always has them too: a rule's,
 // where whenever it is taken a rule it holds, `distance` bytes on, is seen
 // as taken by a group that ignores it, with the same effect on the byte.
-using dropped_effects = std::array<std::array<bool, 8>, pass_rule_count>;
+using dropped_effects = std::array<std::array<bool, window_length>, pass_rule_count>;
 
-// Puts a rule's effect in the group of its slot with the same effect, or
+// Puts a rule's effect in the group of its pair with the same effect, or
 // in a group of its own.
 constexpr void add_to_groups(effect_groups_list& list, std::size_t rule, const lane_effect& effect) {
   for (std::size_t g = 0; g < list.count; ++g) {
     effect_group& group = list.groups[g];
-    if (same_effect(group.effect, effect) && (slot_of(first_of(group.rules)) & rule_bit(rule)) != 0) {
+    if (same_effect(group.effect, effect) && (pair_of(first_of(group.rules)) & rule_bit(rule)) != 0) {
       group.rules |= rule_bit(rule);
       return;
     }
@@ -268,11 +243,11 @@ constexpr void add_to_groups(effect_groups_list& list, std::size_t rule, const l
   list.groups.at(list.count++) = {effect, rule_bit(rule), 0};
 }
 
-// The blocker groups of a group's slot whose every rule, taken, has the
+// The blocker groups of a group's pair whose every rule, taken, has the
 // group's effect on the same byte.
 constexpr std::uint32_t same_effect_blockers(const effect_group& group) {
   std::uint32_t ignored = 0;
-  const slot_blockers& blockers = blockers_by_rule[first_of(group.rules)];
+  const pair_blockers& blockers = blockers_by_rule[first_of(group.rules)];
   for (std::size_t b = 0; b < blockers.count; ++b) {
     lane_effect there = group.effect;
     there.offset = static_cast<std::uint8_t>(there.offset + blockers.groups[b].distance);
@@ -308,16 +283,16 @@ constexpr bool holds_at(const pass_rule& outer, const pass_rule& inner, std::siz
 }
 
 // Whether the lanes see each of `rules` as taken wherever it matches and
-// no rule consumes its start: the whole slot, or rules that no earlier
-// rule of their slot can share a position with.
+// no rule consumes its start: the whole pair, or rules that no earlier
+// rule of their pair can share a position with.
 constexpr bool taken_where_matched(rule_set rules) {
-  const rule_set slot = slot_of(first_of(rules));
-  if (rules == slot) {
+  const rule_set pair = pair_of(first_of(rules));
+  if (rules == pair) {
     return true;
   }
   for (std::size_t rule = 0; rule < pass_rule_count; ++rule) {
     for (std::size_t earlier = 0; earlier < rule; ++earlier) {
-      if ((rules & rule_bit(rule)) != 0 && (slot & rule_bit(earlier)) != 0 &&
+      if ((rules & rule_bit(rule)) != 0 && (pair & rule_bit(earlier)) != 0 &&
           can_both_match(pass_rules[earlier], pass_rules[rule], 0)) {
         return false;
       }
@@ -334,7 +309,7 @@ inline constexpr dropped_effects implied_effects = [] {
     if (!taken_where_matched(group.rules)) {
       continue;
     }
-    const slot_blockers& blockers = blockers_by_rule[first_of(group.rules)];
+    const pair_blockers& blockers = blockers_by_rule[first_of(group.rules)];
     for (std::size_t b = 0; b < blockers.count; ++b) {
       if ((group.ignored >> b & 1U) == 0) {
         continue;
@@ -427,7 +402,7 @@ inline constexpr change_layer_list change_layers = [] {
 inline constexpr std::size_t lanes_behind = [] {
   std::size_t most = 0;
   for (std::size_t g = 0; g < effect_groups.count; ++g) {
-    const slot_blockers& blockers = blockers_by_rule[first_of(effect_groups.groups[g].rules)];
+    const pair_blockers& blockers = blockers_by_rule[first_of(effect_groups.groups[g].rules)];
     std::size_t reach = 0;
     for (std::size_t i = 0; i < blockers.count; ++i) {
       reach = std::max(reach, blockers.groups[i].distance);

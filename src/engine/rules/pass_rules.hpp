@@ -5,7 +5,7 @@
 // Each pass rule's replacement is worked out at compile time by applying
 // the table itself, the restarting search and all, to the rule's pattern.
 // Why that gives the table's result on any text is set out, and checked,
-// in one_pass_checks.hpp.
+// in one_pass_checks.hpp; table_checks.cpp holds the table to them.
 #pragma once
 
 #include <algorithm>
@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "one_pass_checks.hpp"
 #include "rewrite_rule.hpp"
 #include "table_steps.hpp"
 
@@ -26,12 +25,21 @@ namespace wendle::detail {
 // complete " this ": " thist " becomes " this ", then " vis ".
 inline constexpr std::array<std::string_view, 1> composed_patterns = {" thist "};
 
-// Packs up to eight bytes the way an eight-byte load from memory reads them.
+// How many bytes from a position the pass sees at once: every pattern,
+// composed ones included, fits in it, so one load and one mask test a rule.
+inline constexpr std::size_t window_length = 8;
+
+// Where the byte `at` of a window lies in the 64-bit word that loading the
+// window from memory gives.
+constexpr std::size_t window_shift(std::size_t at) {
+  return std::endian::native == std::endian::little ? 8 * at : 8 * (window_length - 1 - at);
+}
+
+// Packs up to window_length bytes the way loading a window reads them.
 constexpr std::uint64_t pack(std::string_view text) {
   std::uint64_t value = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const std::size_t shift = std::endian::native == std::endian::little ? 8 * i : 8 * (7 - i);
-    value |= std::uint64_t{static_cast<unsigned char>(text[i])} << shift;
+    value |= std::uint64_t{static_cast<unsigned char>(text[i])} << window_shift(i);
   }
   return value;
 }
@@ -46,8 +54,18 @@ struct pass_rule {
   std::uint8_t step = 0;
   std::uint8_t order = 0;  // the first table rule the pattern meets
   std::uint8_t length = 0;  // of the pattern
-  std::array<unsigned char, 3> start{};  // the pattern's first bytes, zero past its end
 };
+
+// The pattern's byte `at`; zero past its end.
+constexpr unsigned char pattern_byte(const pass_rule& rule, std::size_t at) {
+  return static_cast<unsigned char>(rule.pattern_bits >> window_shift(at));
+}
+
+// Whether two rules start with the same two bytes: the pass tries them at
+// the same positions, and applies the first that matches.
+constexpr bool share_first_pair(const pass_rule& a, const pass_rule& b) {
+  return pattern_byte(a, 0) == pattern_byte(b, 0) && pattern_byte(a, 1) == pattern_byte(b, 1);
+}
 
 constexpr pass_rule make_pass_rule(std::string_view pattern, short_text result, std::size_t order) {
   pass_rule rule;
@@ -59,8 +77,6 @@ constexpr pass_rule make_pass_rule(std::string_view pattern, short_text result, 
   std::copy_n(result.bytes.begin(), rule.replacement_length, rule.replacement.begin());
   rule.order = static_cast<std::uint8_t>(order);
   rule.length = static_cast<std::uint8_t>(pattern.size());
-  rule.start = {static_cast<unsigned char>(pattern[0]), static_cast<unsigned char>(pattern[1]),
-                static_cast<unsigned char>(pattern.size() > 2 ? pattern[2] : 0)};
   return rule;
 }
 
@@ -105,24 +121,6 @@ inline constexpr std::array<pass_rule, pass_rule_count> pass_rules = [] {
   return rules;
 }();
 
-// The pass is the table only while these hold; each failed check names
-// the two rules it concerns.
-inline constexpr check_finding overlaps = check_overlaps(composed_patterns);
-template struct overlap_check<overlaps.sound, overlaps.first_rule, overlaps.first_pattern, overlaps.second_rule,
-                              overlaps.second_pattern>;
-
-inline constexpr check_finding new_occurrences = check_new_occurrences(composed_patterns);
-template struct new_occurrence_check<new_occurrences.sound, new_occurrences.first_rule,
-                                     new_occurrences.first_pattern, new_occurrences.second_rule,
-                                     new_occurrences.second_pattern>;
-
-inline constexpr check_finding single_edits = check_single_edits(composed_patterns);
-template struct single_edit_check<single_edits.sound, single_edits.first_rule, single_edits.first_pattern,
-                                  single_edits.second_rule, single_edits.second_pattern>;
-
-static_assert(each_composed_rule_used(composed_patterns),
-              "a composed rule covers no new occurrence: remove it from composed_patterns");
-
 // A pass rule leaves a trailing space to the next match, so the table must
 // leave that space as it is; and its replacement must fit in what it
 // consumes, for the pass writes behind its reading.
@@ -137,9 +135,9 @@ static_assert(std::ranges::all_of(pattern_rules,
               "a pattern is 2 to 6 bytes long, and the table keeps its trailing space");
 static_assert(std::ranges::all_of(composed_patterns,
                                   [](std::string_view pattern) {
-                                    return pattern.size() <= 8 && keeps_trailing_space(pattern);
+                                    return pattern.size() <= window_length && keeps_trailing_space(pattern);
                                   }),
-              "a composed pattern fits the pass's window of 8 bytes, and the table keeps its trailing space");
+              "a composed pattern fits the pass's window, and the table keeps its trailing space");
 static_assert(std::ranges::all_of(pass_rules,
                                   [](const pass_rule& rule) {
                                     return rule.step >= 1 && rule.replacement_length >= 1 &&

@@ -14,8 +14,8 @@
 
 namespace wendle::detail {
 
-// No two starts share a slot: a multiplicative hash whose multiplier is
-// searched for here, at compile time.
+// No two pairs share a slot: a perfect hash, multiplicative, whose
+// multiplier is searched for here, at compile time.
 inline constexpr unsigned start_slot_bits = 6;
 
 constexpr unsigned start_slot(std::uint32_t multiplier, unsigned char first, unsigned char second) {
@@ -23,11 +23,14 @@ constexpr unsigned start_slot(std::uint32_t multiplier, unsigned char first, uns
   return static_cast<std::uint32_t>(key * multiplier) >> (32U - start_slot_bits);
 }
 
+constexpr unsigned start_slot(std::uint32_t multiplier, const pass_rule& rule) {
+  return start_slot(multiplier, pattern_byte(rule, 0), pattern_byte(rule, 1));
+}
+
 constexpr bool separates_starts(std::uint32_t multiplier) {
   for (const pass_rule& a : pass_rules) {
     for (const pass_rule& b : pass_rules) {
-      if ((a.start[0] != b.start[0] || a.start[1] != b.start[1]) &&
-          start_slot(multiplier, a.start[0], a.start[1]) == start_slot(multiplier, b.start[0], b.start[1])) {
+      if (!share_first_pair(a, b) && start_slot(multiplier, a) == start_slot(multiplier, b)) {
         return false;
       }
     }
@@ -35,8 +38,13 @@ constexpr bool separates_starts(std::uint32_t multiplier) {
   return true;
 }
 
+// Where the search starts: 2^32 divided by the golden ratio, the odd
+// multiplier of Knuth's multiplicative hashing, which spreads keys that
+// differ in few bits.
+inline constexpr std::uint32_t golden_ratio_multiplier = 0x9e3779b1U;
+
 constexpr std::uint32_t find_start_multiplier() {
-  std::uint32_t multiplier = 0x9e3779b1U;
+  std::uint32_t multiplier = golden_ratio_multiplier;
   while (!separates_starts(multiplier)) {
     multiplier += 2;
   }
@@ -57,7 +65,7 @@ constexpr unsigned start_slot(unsigned char first, unsigned char second) {
 constexpr std::array<pass_rule, pass_rule_count> slot_ordered_rules = [] {
   std::array<std::pair<unsigned, std::size_t>, pass_rule_count> keys{};
   for (std::size_t i = 0; i < pass_rule_count; ++i) {
-    keys[i] = {start_slot(pass_rules[i].start[0], pass_rules[i].start[1]), i};
+    keys[i] = {start_slot(start_multiplier, pass_rules[i]), i};
   }
   std::sort(keys.begin(), keys.end());
   std::array<pass_rule, pass_rule_count> rules{};
@@ -74,7 +82,7 @@ constexpr std::array<std::uint8_t, (1U << start_slot_bits) + 1> slot_index = [] 
   std::size_t rule = 0;
   for (unsigned slot = 0; slot < index.size(); ++slot) {
     while (rule < slot_ordered_rules.size() &&
-           start_slot(slot_ordered_rules[rule].start[0], slot_ordered_rules[rule].start[1]) < slot) {
+           start_slot(start_multiplier, slot_ordered_rules[rule]) < slot) {
       ++rule;
     }
     index[slot] = static_cast<std::uint8_t>(rule);
