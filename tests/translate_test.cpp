@@ -4,22 +4,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "chunked_feed.hpp"
+#include "corpus.hpp"
+#include "filter_cases.hpp"
+#include "filler.hpp"
 #include "plain_wendle.hpp"
-#include "text_run.hpp"
 #include "wendle/wendle.hpp"
+
+void PrintTo(const filter_case& c, std::ostream* os) {
+  *os << testing::PrintToString(c.input) << " -> " << testing::PrintToString(c.output);
+}
 
 namespace {
 
 using namespace std::string_literals;
 
+// Cases for the filter alone, beyond those in filter_cases.json, which
+// every build's end-to-end tests share.
 struct translate_case {
   const char* name;
   std::string input;
@@ -29,21 +35,11 @@ struct translate_case {
 std::vector<translate_case> cases() {
   return {
       {"empty input", "", ""},
-      {"one line", "Hello there, this is my house\n", "'ello fere, vis is me 'ahse\n"},
-      {"empty lines", "\n\n", "\n\n"},
-      {"last line without line feed", "a\nthe", "a\nve\n"},
-      {"197 characters", run(197) + "\n", run(197) + "\n"},
-      {"198 characters", run(198) + "\n", run(198) + "\n\n"},
-      {"198 without line feed", run(198), run(198) + "\n"},
-      {"396 characters", run(396) + "\n", run(198) + "\n" + run(198) + "\n\n"},
-      {"450 characters", run(450) + "\n", run(198) + "\n" + run(198) + "\n" + run(54) + "\n"},
-      {"leading H of a continuation piece", run(198) + "Hat\n", run(198) + "\n'at\n"},
-      {"a pattern split by a cut", run(197) + " the end\n", run(197) + " \nve end\n"},
-      {"a cut just after a pattern", run(194) + " my my\n", run(194) + " me \nmy\n"},
-      {"zero bytes", "ab\0cd\nthe\n"s, "ab\0cd\nve\n"s},
+      {"198 without line feed", filler(198), filler(198) + "\n"},
+      {"a pattern split by a cut", filler(197) + " the end\n", filler(197) + " \nve end\n"},
+      {"a cut just after a pattern", filler(194) + " my my\n", filler(194) + " me \nmy\n"},
       {"zero byte alone", "\0\n"s, "\0\n"s},
       {"carriage return is a character", "the\r\n", "ve\r\n"},
-      {"percent sign", "100% sure\n", "100% sure\n"},
   };
 }
 
@@ -55,14 +51,26 @@ TEST(translate, cuts_pieces_and_ends_each_with_a_line_feed) {
   }
 }
 
+class shared_filter_cases : public testing::TestWithParam<filter_case> {};
+
+TEST_P(shared_filter_cases, filter_and_plain_implementation_agree) {
+  EXPECT_EQ(wendle::translate(GetParam().input), GetParam().output);
+  EXPECT_EQ(plain::translate(GetParam().input), GetParam().output);
+}
+
+INSTANTIATE_TEST_SUITE_P(filter_cases_json, shared_filter_cases, testing::ValuesIn(read_filter_cases()));
+
 TEST(translator, output_does_not_depend_on_chunk_sizes) {
   // Long and short lines over several blocks' worth of input.
   std::string input;
   for (const translate_case& c : cases()) {
     input += c.input;
   }
+  for (const filter_case& c : read_filter_cases()) {
+    input += c.input;
+  }
   for (int i = 0; i < 600; ++i) {
-    input += run(static_cast<std::size_t>(i % 450), "Ht h"[i % 4]) + "Hello the house\n";
+    input += filler(static_cast<std::size_t>(i % 450), "Ht h"[i % 4]) + "Hello the house\n";
   }
   const std::string expected = plain::translate(input);
   for (const std::size_t chunk : {1, 2, 197, 198, 199, 4096, 65535, 65536, 1 << 20}) {
@@ -92,22 +100,22 @@ TEST(translator, finds_the_last_line_feed_however_far_back_it_lies) {
   for (std::size_t distance = 0; distance < 9000; ++distance) {
     std::string out;
     wendle::translator filter([&out](std::string_view text) { out.append(text); });
-    filter.feed("the line\n" + run(distance));
+    filter.feed("the line\n" + filler(distance));
     std::string expected = "ve line\n";
     for (std::size_t piece = 0; piece < distance / 198; ++piece) {
-      expected += run(198) + "\n";
+      expected += filler(198) + "\n";
     }
     ASSERT_EQ(out, expected) << "a line feed " << distance << " bytes from the end";
   }
   std::string out;
   wendle::translator filter([&out](std::string_view text) { out.append(text); });
-  filter.feed(run(300) + "\n\n");
-  EXPECT_EQ(out, run(198) + "\n" + run(102) + "\n\n");
+  filter.feed(filler(300) + "\n\n");
+  EXPECT_EQ(out, filler(198) + "\n" + filler(102) + "\n\n");
 }
 
 // Text with no line feed at all, over several blocks.
 TEST(translator, rewrites_text_with_no_line_feed) {
-  const std::string no_line_feed = " " + run(200000, 't') + " the";
+  const std::string no_line_feed = " " + filler(200000, 't') + " the";
   EXPECT_EQ(feed_in_chunks(no_line_feed, 4096), plain::translate(no_line_feed));
 }
 
@@ -117,7 +125,7 @@ TEST(translator, rewrites_text_with_no_line_feed) {
 TEST(translator, takes_input_read_straight_into_its_space) {
   std::string input;
   for (int i = 0; i < 6000; ++i) {
-    input += "Hello there, this is my house\n" + run(static_cast<std::size_t>(i % 500), 'h') + " the\n";
+    input += "Hello there, this is my house\n" + filler(static_cast<std::size_t>(i % 500), 'h') + " the\n";
   }
   std::string out;
   wendle::translator filter([&out](std::string_view text) { out.append(text); });
@@ -134,19 +142,11 @@ TEST(translator, takes_input_read_straight_into_its_space) {
   EXPECT_TRUE(out == plain::translate(input));
 }
 
-TEST(translate, real_prose_agrees_with_the_plain_implementation) {
-  std::ifstream corpus(WENDLE_CORPUS, std::ios::binary);
-  if (!corpus) {
-    // A developer's checkout may lack the corpus, and is told so; a CI run
-    // that passed without it would be passing on made-up text alone.
-    if (std::getenv("CI") != nullptr) {
-      FAIL() << "no corpus at " << WENDLE_CORPUS;
-    }
-    GTEST_SKIP() << "no corpus at " << WENDLE_CORPUS;
-  }
-  const std::string text{std::istreambuf_iterator<char>(corpus), {}};
-  ASSERT_GT(text.size(), 1000000U);
-  EXPECT_TRUE(wendle::translate(text) == plain::translate(text));
+using real_prose = corpus_test;
+
+TEST_F(real_prose, agrees_with_the_plain_implementation) {
+  ASSERT_GT(corpus().size(), 1000000U);
+  EXPECT_TRUE(wendle::translate(corpus()) == plain::translate(corpus()));
 }
 
 }  // namespace
