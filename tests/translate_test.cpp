@@ -61,7 +61,7 @@ TEST_P(shared_filter_cases, filter_and_plain_implementation_agree) {
 INSTANTIATE_TEST_SUITE_P(filter_cases_json, shared_filter_cases, testing::ValuesIn(read_filter_cases()));
 
 TEST(translator, output_does_not_depend_on_chunk_sizes) {
-  // Long and short lines over several blocks' worth of input.
+  // Long and short lines over several buffers' worth of input.
   std::string input;
   for (const translate_case& c : cases()) {
     input += c.input;
@@ -113,14 +113,14 @@ TEST(translator, finds_the_last_line_feed_however_far_back_it_lies) {
   EXPECT_EQ(out, filler(198) + "\n" + filler(102) + "\n\n");
 }
 
-// Text with no line feed at all, over several blocks.
+// Text with no line feed at all, over several buffers' worth.
 TEST(translator, rewrites_text_with_no_line_feed) {
   const std::string no_line_feed = " " + filler(200000, 't') + " the";
   EXPECT_EQ(feed_in_chunks(no_line_feed, 4096), plain::translate(no_line_feed));
 }
 
 // As the program reads: straight into the translator's space, taken as a
-// std::span, as much as fits each time, over several blocks and across
+// std::span, as much as fits each time, over several buffers' worth and across
 // pieces cut in the middle of a long line.
 TEST(translator, takes_input_read_straight_into_its_space) {
   std::string input;

@@ -162,10 +162,10 @@ TEST(utf8_cut_stream, holds_a_piece_until_its_cut_is_known) {
   EXPECT_EQ(out, filler(197) + "\n\xc3\xa9" + filler(194) + "\xf0\x9f\n\x8f" "A\n");
 }
 
-// The translator works in blocks of 64 KiB. After a first line whose
+// The translator holds 64 KiB of input at a time. After a first line whose
 // length puts a long line's limit just at or before the end of the first
-// block, the character at that limit is only partly in the block.
-cut_case across_the_first_block_end(std::size_t first_line, const character& c, std::size_t before) {
+// 64 KiB, the character at that limit is only partly held.
+cut_case across_the_first_buffer_end(std::size_t first_line, const character& c, std::size_t before) {
   constexpr std::size_t pieces_before = 330;
   cut_case out{c.name + ", "s + std::to_string(before) + " before the limit, first line " +
                    std::to_string(first_line),
@@ -178,11 +178,11 @@ cut_case across_the_first_block_end(std::size_t first_line, const character& c, 
   return out;
 }
 
-TEST(utf8_cut_stream, a_character_across_the_first_block_end) {
+TEST(utf8_cut_stream, a_character_across_the_first_buffer_end) {
   for (const std::size_t first_line : {194, 195, 196}) {
     for (const character& c : characters) {
       for (std::size_t before = 1; before < c.bytes.size(); ++before) {
-        const cut_case test = across_the_first_block_end(first_line, c, before);
+        const cut_case test = across_the_first_buffer_end(first_line, c, before);
         for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{4096}, std::size_t{65535},
                                         std::size_t{65536}, std::size_t{65537}, test.input.size()}) {
           SCOPED_TRACE(testing::Message() << test.name << ", chunks of " << chunk);
@@ -194,8 +194,8 @@ TEST(utf8_cut_stream, a_character_across_the_first_block_end) {
 }
 
 // Pieces as short as a cut makes them, line after line for several
-// blocks: the most line feeds the cuts can add.
-TEST(utf8_cut_stream, shortest_pieces_over_many_blocks) {
+// buffers: the most line feeds the cuts can add.
+TEST(utf8_cut_stream, shortest_pieces_over_many_buffers) {
   std::string input;
   std::string expected = filler(195) + "\n";
   for (int i = 0; i < 2000; ++i) {

@@ -76,15 +76,15 @@ class rewrite_pass {
   template <typename mask>
   WENDLE_ALWAYS_INLINE void look_at_window(std::size_t base, std::size_t width, mask candidates,
                                            mask line_feeds) {
-    if (mode == pass_mode::block && base + width + window_length > next_cut_) {
+    if (mode == pass_mode::block && base + width + window_length > limit_) {
       // The current piece reaches its longest in or just after these
       // positions, unless a line feed ends it first.
-      const std::size_t cut_at = next_cut_ - base;
+      const std::size_t cut_at = limit_ - base;
       const mask before_cut = cut_at >= width ? ~mask{0} : static_cast<mask>((mask{1} << cut_at) - 1);
       if ((line_feeds & before_cut) == 0) {
-        look_at_each(base, candidates & before_cut, next_cut_);
+        look_at_each(base, candidates & before_cut, limit_);
         if (cut_at < width) {
-          cut(next_cut_);
+          cut(limit_);
           look_at_each(base, candidates & static_cast<mask>(~before_cut), length_);
         }
         note_line_feeds(base, line_feeds);
@@ -99,14 +99,14 @@ class rewrite_pass {
   WENDLE_ALWAYS_INLINE void step_through(std::size_t from, std::size_t to) {
     for (std::size_t at = from; at < to; ++at) {
       if (mode == pass_mode::block) {
-        if (at == next_cut_) {
+        if (at == limit_) {
           cut(at);
         }
         if (from_[at] == '\n') {
-          next_cut_ = at + 1 + max_piece_length;
+          limit_ = at + 1 + max_piece_length;
         }
       }
-      const std::size_t end = mode == pass_mode::block && next_cut_ < length_ ? next_cut_ : length_;
+      const std::size_t end = mode == pass_mode::block && limit_ < length_ ? limit_ : length_;
       if (at + 1 < end) {
         const auto third = at + 2 < end ? static_cast<unsigned char>(from_[at + 2]) : 0;
         if (is_candidate(static_cast<unsigned char>(from_[at]), static_cast<unsigned char>(from_[at + 1]),
@@ -138,7 +138,7 @@ class rewrite_pass {
   template <typename mask>
   WENDLE_ALWAYS_INLINE void note_line_feeds(std::size_t base, mask line_feeds) {
     if (mode == pass_mode::block && line_feeds != 0) {
-      next_cut_ = base + static_cast<std::size_t>(std::bit_width(line_feeds)) + max_piece_length;
+      limit_ = base + static_cast<std::size_t>(std::bit_width(line_feeds)) + max_piece_length;
     }
   }
 
@@ -164,7 +164,7 @@ class rewrite_pass {
 
   // A piece starts at `at`: its first character may be a leading H.
   WENDLE_ALWAYS_INLINE void start_piece(std::size_t at) {
-    next_cut_ = at + max_piece_length;
+    limit_ = at + max_piece_length;
     if (at < length_ && from_[at] == leading_h) {
       copy_up_to(at);
       to_[write_++] = leading_h_replacement;
@@ -193,7 +193,7 @@ class rewrite_pass {
   std::size_t length_;
   std::size_t read_ = 0;   // everything before this has been dealt with
   std::size_t write_ = 0;  // where the rewritten text ends
-  std::size_t next_cut_ = 0;  // where the current piece ends unless a line feed comes first
+  std::size_t limit_ = 0;  // where the current piece ends unless a line feed comes first
 };
 
 }  // namespace wendle::detail

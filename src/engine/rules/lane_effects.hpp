@@ -131,7 +131,7 @@ struct blocker_group {
 };
 
 struct pair_blockers {
-  std::array<blocker_group, pass_rule_count * 8> groups{};
+  std::array<blocker_group, pass_rule_count * window_length> groups{};
   std::size_t count = 0;
 };
 
@@ -208,7 +208,7 @@ struct effect_group {
 };
 
 struct effect_groups_list {
-  std::array<effect_group, pass_rule_count * 8> groups{};
+  std::array<effect_group, pass_rule_count * window_length> groups{};
   std::size_t count = 0;
 };
 
@@ -350,7 +350,7 @@ struct change_layer {
 };
 
 struct change_layer_list {
-  std::array<change_layer, pass_rule_count * 8> layers{};
+  std::array<change_layer, pass_rule_count * window_length> layers{};
   std::size_t count = 0;
 };
 
