@@ -1,6 +1,5 @@
-// Prints the name of the kernel the engine it is linked with has chosen:
-// linked with the same engine objects as a program built with a fixed
-// kernel, it shows which kernel that program runs.
+// Prints the name of the kernel the engine it is linked with runs: linked
+// with an engine built with a fixed kernel, it shows that fixing works.
 #include <iostream>
 
 #include "kernel_registry.hpp"

@@ -14,6 +14,7 @@
 
 #include "block_engines.hpp"
 #include "kernel_entry.hpp"
+#include "kernel_registry.hpp"
 
 namespace wendle::detail {
 
@@ -45,13 +46,37 @@ class per_kernel : public testing::TestWithParam<param> {
     }
   }
 
- private:
+ protected:
   static const wendle::detail::kernel_entry& kernel_of(const wendle::detail::kernel_entry& kernel) { return kernel; }
   static const wendle::detail::kernel_entry& kernel_of(const block_engine& engine) { return *engine.kernel; }
   template <typename first, typename second>
   static const wendle::detail::kernel_entry& kernel_of(const std::tuple<first, second>& both) {
     return kernel_of(std::get<0>(both));
   }
+};
+
+// A test of the library's own entry points and the translator, which run
+// the chosen kernel: for the test, the engine runs the kernel given, and
+// after it the one it ran before.
+template <typename param>
+class engine_on_kernel : public per_kernel<param> {
+ protected:
+  void SetUp() override {
+    per_kernel<param>::SetUp();
+    if (!testing::Test::IsSkipped()) {
+      before_ = &wendle::detail::chosen_kernel();
+      wendle::detail::use_kernel(per_kernel<param>::kernel_of(this->GetParam()));
+    }
+  }
+
+  void TearDown() override {
+    if (before_ != nullptr) {
+      wendle::detail::use_kernel(*before_);
+    }
+  }
+
+ private:
+  const wendle::detail::kernel_entry* before_ = nullptr;
 };
 
 inline std::string kernel_test_name(const testing::TestParamInfo<wendle::detail::kernel_entry>& info) {

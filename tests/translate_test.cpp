@@ -7,12 +7,15 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "chunked_feed.hpp"
 #include "corpus.hpp"
 #include "filter_cases.hpp"
 #include "filler.hpp"
+#include "kernel_params.hpp"
+#include "kernel_registry.hpp"
 #include "plain_wendle.hpp"
 #include "wendle/wendle.hpp"
 
@@ -43,7 +46,9 @@ std::vector<translate_case> cases() {
   };
 }
 
-TEST(translate, cuts_pieces_and_ends_each_with_a_line_feed) {
+class translate_on_kernel : public engine_on_kernel<wendle::detail::kernel_entry> {};
+
+TEST_P(translate_on_kernel, cuts_pieces_and_ends_each_with_a_line_feed) {
   for (const translate_case& c : cases()) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(wendle::translate(c.input), c.output);
@@ -51,16 +56,22 @@ TEST(translate, cuts_pieces_and_ends_each_with_a_line_feed) {
   }
 }
 
-class shared_filter_cases : public testing::TestWithParam<filter_case> {};
+class shared_filter_cases : public engine_on_kernel<std::tuple<wendle::detail::kernel_entry, filter_case>> {};
 
 TEST_P(shared_filter_cases, filter_and_plain_implementation_agree) {
-  EXPECT_EQ(wendle::translate(GetParam().input), GetParam().output);
-  EXPECT_EQ(plain::translate(GetParam().input), GetParam().output);
+  const filter_case& c = std::get<1>(GetParam());
+  EXPECT_EQ(wendle::translate(c.input), c.output);
+  EXPECT_EQ(plain::translate(c.input), c.output);
 }
 
-INSTANTIATE_TEST_SUITE_P(filter_cases_json, shared_filter_cases, testing::ValuesIn(read_filter_cases()));
+INSTANTIATE_TEST_SUITE_P(filter_cases_json, shared_filter_cases,
+                         testing::Combine(testing::ValuesIn(wendle::detail::built_kernels()),
+                                          testing::ValuesIn(read_filter_cases())),
+                         [](const testing::TestParamInfo<std::tuple<wendle::detail::kernel_entry, filter_case>>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::to_string(info.index);
+                         });
 
-TEST(translator, output_does_not_depend_on_chunk_sizes) {
+TEST_P(translate_on_kernel, output_does_not_depend_on_chunk_sizes) {
   // Long and short lines over several buffers' worth of input.
   std::string input;
   for (const translate_case& c : cases()) {
@@ -114,7 +125,7 @@ TEST(translator, finds_the_last_line_feed_however_far_back_it_lies) {
 }
 
 // Text with no line feed at all, over several buffers' worth.
-TEST(translator, rewrites_text_with_no_line_feed) {
+TEST_P(translate_on_kernel, rewrites_text_with_no_line_feed) {
   const std::string no_line_feed = " " + filler(200000, 't') + " the";
   EXPECT_EQ(feed_in_chunks(no_line_feed, 4096), plain::translate(no_line_feed));
 }
@@ -122,7 +133,7 @@ TEST(translator, rewrites_text_with_no_line_feed) {
 // As the program reads: straight into the translator's space, taken as a
 // std::span, as much as fits each time, over several buffers' worth and across
 // pieces cut in the middle of a long line.
-TEST(translator, takes_input_read_straight_into_its_space) {
+TEST_P(translate_on_kernel, takes_input_read_straight_into_its_space) {
   std::string input;
   for (int i = 0; i < 6000; ++i) {
     input += "Hello there, this is my house\n" + filler(static_cast<std::size_t>(i % 500), 'h') + " the\n";
@@ -141,6 +152,9 @@ TEST(translator, takes_input_read_straight_into_its_space) {
   filter.finish();
   EXPECT_TRUE(out == plain::translate(input));
 }
+
+INSTANTIATE_TEST_SUITE_P(kernels, translate_on_kernel, testing::ValuesIn(wendle::detail::built_kernels()),
+                         kernel_test_name);
 
 using real_prose = corpus_test;
 

@@ -104,16 +104,20 @@ std::vector<cut_case> cut_cases() {
 
 void PrintTo(const cut_case& c, std::ostream* os) { *os << c.name; }
 
-class utf8_cuts : public testing::TestWithParam<cut_case> {};
+// Each case through the translator on each kernel, a test of its own.
+class utf8_cuts : public engine_on_kernel<std::tuple<wendle::detail::kernel_entry, cut_case>> {
+ protected:
+  static const cut_case& test_case() { return std::get<1>(GetParam()); }
+};
 
 TEST_P(utf8_cuts, filter_and_plain_implementation_cut_there) {
-  EXPECT_EQ(wendle::translate(GetParam().input), GetParam().output);
-  EXPECT_EQ(plain::translate(GetParam().input), GetParam().output);
+  EXPECT_EQ(wendle::translate(test_case().input), test_case().output);
+  EXPECT_EQ(plain::translate(test_case().input), test_case().output);
 }
 
 // Where the cut falls can wait on bytes that have not arrived yet.
 TEST_P(utf8_cuts, input_split_anywhere_cuts_there) {
-  const std::string& input = GetParam().input;
+  const std::string& input = test_case().input;
   for (std::size_t split = 1; split < input.size(); ++split) {
     SCOPED_TRACE(split);
     std::string out;
@@ -121,13 +125,18 @@ TEST_P(utf8_cuts, input_split_anywhere_cuts_there) {
     filter.feed(std::string_view(input).substr(0, split));
     filter.feed(std::string_view(input).substr(split));
     filter.finish();
-    ASSERT_EQ(out, GetParam().output);
+    ASSERT_EQ(out, test_case().output);
   }
-  EXPECT_EQ(feed_in_chunks(input, 1), GetParam().output);
+  EXPECT_EQ(feed_in_chunks(input, 1), test_case().output);
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, utf8_cuts, testing::ValuesIn(cut_cases()),
-                         [](const testing::TestParamInfo<cut_case>& info) { return test_name_part(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(cases, utf8_cuts,
+                         testing::Combine(testing::ValuesIn(wendle::detail::built_kernels()),
+                                          testing::ValuesIn(cut_cases())),
+                         [](const testing::TestParamInfo<std::tuple<wendle::detail::kernel_entry, cut_case>>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  test_name_part(std::get<1>(info.param).name);
+                         });
 
 // Each case on each block pass, a test of its own.
 class utf8_cut_kernels : public per_kernel<std::tuple<block_engine, cut_case>> {};

@@ -2,11 +2,12 @@
 // a step, each byte's class looked up by its two halves with byte
 // shuffles. Input as read takes the lanes (avx2_lanes.hpp), which work out
 // every position at once: on prose about twice as fast as the candidate
-// pass, six to eight times on text dense with matches. The candidate pass
-// stays for input as read where the lanes' squeeze table cannot be had;
-// being AVX2 still, it is faster there than falling back to SSE2, and on
-// text where no rule can begin (digits, other scripts) it is faster than
-// the lanes too.
+// pass, four to five times on text dense with matches. The candidate pass
+// stays for input as read where the lanes' squeeze table cannot be had:
+// it needs no table, it is three times as fast as the SSE2 kernel there,
+// and on text where hardly any rule can begin (digits, other scripts,
+// binary data) it is faster than the lanes themselves, which a later
+// choice between the two may use.
 #include <immintrin.h>
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // Choosing a kernel once, by what the processor can do.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <span>
 #include <string_view>
 
@@ -81,9 +82,19 @@ std::span<const kernel_entry> available_kernels() {
   return kernels;
 }
 
-const kernel_entry& chosen_kernel() {
-  static const kernel_entry& entry = choose();
-  return entry;
+namespace {
+
+// Relaxed: a kernel entry is constant, and every kernel gives the same
+// output, so a thread that sees the change late still writes the same.
+std::atomic<const kernel_entry*>& current_kernel() {
+  static std::atomic<const kernel_entry*> kernel{&choose()};
+  return kernel;
 }
+
+}  // namespace
+
+const kernel_entry& chosen_kernel() { return *current_kernel().load(std::memory_order_relaxed); }
+
+void use_kernel(const kernel_entry& kernel) { current_kernel().store(&kernel, std::memory_order_relaxed); }
 
 }  // namespace wendle::detail
