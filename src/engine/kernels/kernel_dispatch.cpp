@@ -55,9 +55,11 @@ static_assert(std::ranges::any_of(built, [](const kernel_entry& entry) { return 
 #endif
 
 std::span<const kernel_entry> detect() {
-  const auto runs =
-      std::find_if_not(built.begin(), built.end(), [](const kernel_entry& entry) { return entry.runs_here(); });
-  return std::span(built).first(static_cast<std::size_t>(runs - built.begin()));
+  std::size_t runs = 0;
+  while (runs < built.size() && built[runs].runs_here()) {
+    ++runs;
+  }
+  return std::span(built).first(runs);
 }
 
 const kernel_entry& choose() {

@@ -26,6 +26,9 @@ namespace wendle::detail {
 static_assert(copy_overrun >= std::tuple_size_v<decltype(pass_rule::replacement)>,
               "a replacement is written whole within the bytes a copy may overrun");
 
+// Writes a replacement in place: two moves of two bytes, which overlap for
+// a replacement of three, and never a byte past its end, which in place is
+// text still to be read.
 WENDLE_ALWAYS_INLINE void store_replacement(char* to, const pass_rule& rule) {
   const std::size_t length = rule.replacement_length;
   if (length >= 2) {
