@@ -4,7 +4,9 @@
 // line each, where long lines are cut into pieces. Then the dense worst
 // cases, where every position is a candidate, at sizes sixteen and 256
 // times apart: the same bytes per second at each size shows that nothing
-// grows faster than the input.
+// grows faster than the input. Last the sparse case, digits, where no rule
+// can begin anywhere: what a kernel's block pass costs when it finds
+// nothing to do.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -97,7 +99,7 @@ std::string repeated(std::string_view unit, std::size_t size) {
   return text;
 }
 
-void dense_block(benchmark::State& state, wendle::detail::block_function block, std::string_view unit) {
+void repeated_block(benchmark::State& state, wendle::detail::block_function block, std::string_view unit) {
   const auto size = static_cast<std::size_t>(state.range(0));
   block_buffers buffers(repeated(unit, size));
   for (auto _ : state) {
@@ -137,7 +139,7 @@ const int registered = [] {
   const std::array<std::pair<std::string_view, std::string_view>, 2> dense_units = {{{"th", "th"}, {"the", " the "}}};
   for (const auto& [label, unit] : dense_units) {
     for (const block_engine& engine : available_block_engines()) {
-      benchmark::RegisterBenchmark(("dense_block/" + std::string(label) + "/" + engine.name).c_str(), dense_block,
+      benchmark::RegisterBenchmark(("dense_block/" + std::string(label) + "/" + engine.name).c_str(), repeated_block,
                                    engine.block, unit)
           ->Arg(1 << 16)
           ->Arg(1 << 20)
@@ -147,6 +149,11 @@ const int registered = [] {
         ->Arg(1 << 16)
         ->Arg(1 << 20)
         ->Arg(1 << 24);
+  }
+  for (const block_engine& engine : available_block_engines()) {
+    benchmark::RegisterBenchmark(("sparse_block/digits/" + engine.name).c_str(), repeated_block, engine.block,
+                                 std::string_view("0123456789"))
+        ->Arg(1 << 20);
   }
   return 0;
 }();
