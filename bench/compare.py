@@ -303,9 +303,9 @@ def engine_table(bench):
 def avx512_table(bench):
     """The AVX-512 lanes against the program built with the AVX2 lanes fixed,
     on one thread and on 2, 4 and every core's threads, cat beside them."""
-    if chosen_kernel(BUILD) != "avx512_lanes":
+    if chosen_kernel(BUILD) != "avx512":
         return Table("AVX-512 lanes", "Not timed: this processor cannot run the AVX-512 lanes.", ["run"], [])
-    build(AVX2_LANES_BUILD, ['-DCMAKE_CXX_FLAGS=-DWENDLE_KERNEL=\\"avx2_lanes\\"'])
+    build(AVX2_LANES_BUILD, ['-DCMAKE_CXX_FLAGS=-DWENDLE_KERNEL=\\"avx2\\"'])
     avx2 = [os.path.join(AVX2_LANES_BUILD, "wendle")]
     cores = len(os.sched_getaffinity(0))
     counts = sorted({1, 2, 4, cores})
@@ -328,7 +328,7 @@ def avx512_table(bench):
 
 def chunk_bytes():
     """The chunk size the threaded path is built with, from its source."""
-    with open(os.path.join(ROOT, "src", "file_filter.cpp")) as f:
+    with open(os.path.join(ROOT, "src", "driver", "threads", "file_filter.cpp")) as f:
         match = re.search(r"^constexpr std::int64_t chunk_bytes = std::int64_t\{1\} << (\d+);$", f.read(), re.M)
     return 1 << int(match.group(1))
 

@@ -4,7 +4,9 @@
 // line each, where long lines are cut into pieces. Then the dense worst
 // cases, where every position is a candidate, at sizes sixteen and 256
 // times apart: the same bytes per second at each size shows that nothing
-// grows faster than the input.
+// grows faster than the input. Last the sparse case, digits, where no rule
+// can begin anywhere: what a kernel's block pass costs when it finds
+// nothing to do.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,10 +21,18 @@
 #include <utility>
 #include <vector>
 
-#include "kernel.hpp"
+#include "block_buffers.hpp"
+#include "block_engines.hpp"
+#include "kernel_registry.hpp"
 #include "wendle/wendle.hpp"
 
 namespace {
+
+std::vector<block_engine> available_block_engines() {
+  std::vector<block_engine> engines = block_engines();
+  std::erase_if(engines, [](const block_engine& engine) { return !engine.kernel->runs_here(); });
+  return engines;
+}
 
 const std::string& corpus() {
   static const std::string text = [] {
@@ -68,12 +78,10 @@ const std::string& paragraphs() {
   return text;
 }
 
-void block_kernel(benchmark::State& state, const wendle::detail::kernel_entry& kernel, const std::string& text) {
-  std::vector<char> from(text.begin(), text.end());
-  from.resize(text.size() + wendle::detail::block_overrun);
-  std::vector<char> to(wendle::detail::block_output_room(text.size()));
+void block_pass(benchmark::State& state, wendle::detail::block_function block, const std::string& text) {
+  block_buffers buffers(text);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(kernel.block(from.data(), text.size(), to.data()));
+    benchmark::DoNotOptimize(block(buffers.from.data(), buffers.length, buffers.to.data()));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
@@ -91,14 +99,11 @@ std::string repeated(std::string_view unit, std::size_t size) {
   return text;
 }
 
-void dense_block(benchmark::State& state, const wendle::detail::kernel_entry& kernel, std::string_view unit) {
+void repeated_block(benchmark::State& state, wendle::detail::block_function block, std::string_view unit) {
   const auto size = static_cast<std::size_t>(state.range(0));
-  std::vector<char> from(size + wendle::detail::block_overrun);
-  const std::string text = repeated(unit, size);
-  std::copy(text.begin(), text.end(), from.begin());
-  std::vector<char> to(wendle::detail::block_output_room(size));
+  block_buffers buffers(repeated(unit, size));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(kernel.block(from.data(), size, to.data()));
+    benchmark::DoNotOptimize(block(buffers.from.data(), size, buffers.to.data()));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
@@ -125,17 +130,17 @@ const int registered = [] {
       {"/paragraphs", &paragraphs()},
   }};
   for (const auto& [suffix, text] : inputs) {
-    for (const wendle::detail::kernel_entry& kernel : wendle::detail::available_kernels()) {
-      benchmark::RegisterBenchmark(("block/" + std::string(kernel.name) + suffix).c_str(), block_kernel, kernel,
+    for (const block_engine& engine : available_block_engines()) {
+      benchmark::RegisterBenchmark(("block/" + engine.name + suffix).c_str(), block_pass, engine.block,
                                    std::cref(*text));
     }
     benchmark::RegisterBenchmark(("translator" + suffix).c_str(), translator, std::cref(*text));
   }
   const std::array<std::pair<std::string_view, std::string_view>, 2> dense_units = {{{"th", "th"}, {"the", " the "}}};
   for (const auto& [label, unit] : dense_units) {
-    for (const wendle::detail::kernel_entry& kernel : wendle::detail::available_kernels()) {
-      benchmark::RegisterBenchmark(("dense_block/" + std::string(label) + "/" + std::string(kernel.name)).c_str(),
-                                   dense_block, kernel, unit)
+    for (const block_engine& engine : available_block_engines()) {
+      benchmark::RegisterBenchmark(("dense_block/" + std::string(label) + "/" + engine.name).c_str(), repeated_block,
+                                   engine.block, unit)
           ->Arg(1 << 16)
           ->Arg(1 << 20)
           ->Arg(1 << 24);
@@ -144,6 +149,11 @@ const int registered = [] {
         ->Arg(1 << 16)
         ->Arg(1 << 20)
         ->Arg(1 << 24);
+  }
+  for (const block_engine& engine : available_block_engines()) {
+    benchmark::RegisterBenchmark(("sparse_block/digits/" + engine.name).c_str(), repeated_block, engine.block,
+                                 std::string_view("0123456789"))
+        ->Arg(1 << 20);
   }
   return 0;
 }();

@@ -1,13 +1,16 @@
 // Every kernel on arbitrary bytes against the plain implementation: as one
-// piece, as pieces separated by line feeds, and as input to be cut; and
-// the entry points, which take the bytes as the start of a text.
+// piece, as pieces separated by line feeds, and as input to be cut, on
+// every block pass; and the entry points, which take the bytes as the
+// start of a text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "kernel.hpp"
+#include "block_buffers.hpp"
+#include "block_engines.hpp"
+#include "kernel_registry.hpp"
 #include "plain_wendle.hpp"
 #include "wendle/wendle.hpp"
 
@@ -38,13 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     text = input;
     text.resize(kernel.pieces(text.data(), text.size()));
     require(text == pieces);
-
-    // Exactly sized buffers with only the documented overrun, so that the
-    // address sanitizer sees any access beyond it.
-    std::string from = input + std::string(wendle::detail::block_overrun, '\0');
-    std::string to(wendle::detail::block_output_room(input.size()), '\0');
-    to.resize(kernel.block(from.data(), input.size(), to.data()));
-    require(to == translated);
+  }
+  // Zeros past the input: a kernel that read them as input would be seen.
+  for (const block_engine& engine : block_engines()) {
+    if (engine.kernel->runs_here()) {
+      require(block_buffers(input, '\0').rewritten(engine.block) == translated);
+    }
   }
 
   std::string expected = input;

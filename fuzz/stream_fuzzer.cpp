@@ -21,7 +21,8 @@ void require(bool holds) {
 }
 
 // Chunk sizes that reads may deliver: single bytes, cuts at and around the
-// longest piece, blocks around the translator's own, and everything at once.
+// longest piece, sizes around the translator's buffer, and everything at
+// once.
 constexpr std::array<std::size_t, 12> chunk_sizes = {1, 2, 3, 197, 198, 199, 396, 4096, 65535, 65536, 65537,
                                                      std::size_t{1} << 20};
 

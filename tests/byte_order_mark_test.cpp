@@ -12,7 +12,7 @@
 
 #include "chunked_feed.hpp"
 #include "plain_wendle.hpp"
-#include "text_run.hpp"
+#include "filler.hpp"
 #include "wendle/wendle.hpp"
 
 namespace {
@@ -36,11 +36,11 @@ std::vector<mark_case> cases() {
       {"a second mark", mark + mark + "Hat\n", mark + mark + "Hat\n"},
       {"a mark on a later line", "a\n" + mark + "Hat\n", "a\n" + mark + "Hat\n"},
       {"a mark in the middle of a line", "the " + mark + "Hat\n", "ve " + mark + "Hat\n"},
-      {"a mark at the start of a continuation piece", run(198) + mark + "Hat\n",
-       run(198) + "\n" + mark + "Hat\n"},
-      {"the mark counts as bytes of the first piece", mark + run(195) + "Hat\n", mark + run(195) + "\n'at\n"},
+      {"a mark at the start of a continuation piece", filler(198) + mark + "Hat\n",
+       filler(198) + "\n" + mark + "Hat\n"},
+      {"the mark counts as bytes of the first piece", mark + filler(195) + "Hat\n", mark + filler(195) + "\n'at\n"},
       {"two bytes of a mark", "\xEF\xBB" "Hat\n", "\xEF\xBB" "Hat\n"},
-      {"a mark split by the first cut", run(196) + mark + "Hat\n", run(196) + "\n" + mark + "Hat\n"},
+      {"a mark split by the first cut", filler(196) + mark + "Hat\n", filler(196) + "\n" + mark + "Hat\n"},
   };
 }
 

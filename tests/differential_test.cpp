@@ -5,20 +5,15 @@
 
 #include <array>
 #include <cstdint>
-#include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
 
-#include "kernel.hpp"
+#include "block_buffers.hpp"
+#include "kernel_params.hpp"
+#include "kernel_registry.hpp"
 #include "plain_wendle.hpp"
 #include "wendle/wendle.hpp"
-
-namespace wendle::detail {
-
-void PrintTo(const kernel_entry& kernel, std::ostream* os) { *os << kernel.name; }
-
-}  // namespace wendle::detail
 
 namespace {
 
@@ -79,7 +74,7 @@ class random_text {
   std::mt19937_64 engine_;
 };
 
-class differential : public testing::TestWithParam<kernel_entry> {};
+class differential : public per_kernel<kernel_entry> {};
 
 TEST_P(differential, rewrite_line_on_random_pieces) {
   random_text random(20261221);
@@ -105,11 +100,15 @@ TEST_P(differential, rewrite_pieces_on_random_texts) {
   }
 }
 
-// Input as read, cut into pieces by the kernel itself: runs without line
-// feeds of every length around the longest piece, with the rules' bytes
-// and UTF-8 characters at and around each cut; the last line now and then
-// without its line feed.
-TEST_P(differential, rewrite_block_on_random_input) {
+INSTANTIATE_TEST_SUITE_P(kernels, differential, testing::ValuesIn(wendle::detail::built_kernels()), kernel_test_name);
+
+class differential_block : public per_kernel<block_engine> {};
+
+// Input as read, cut into pieces by the kernel itself: stretches without
+// line feeds of every length around the longest piece, with the rules'
+// bytes and UTF-8 characters at and around each cut; the last line now
+// and then without its line feed.
+TEST_P(differential_block, on_random_input) {
   random_text random(1981);
   for (int i = 0; i < 20000; ++i) {
     std::string input;
@@ -120,47 +119,40 @@ TEST_P(differential, rewrite_block_on_random_input) {
         input += '\n';
       }
     }
-    std::string from = input + std::string(wendle::detail::block_overrun, 'x');
-    std::string to(wendle::detail::block_output_room(input.size()), '\0');
-    to.resize(GetParam().block(from.data(), input.size(), to.data()));
-    ASSERT_EQ(to, plain::translate(input, plain::place::after_start)) << "input: " << testing::PrintToString(input);
+    ASSERT_EQ(block_buffers(input).rewritten(GetParam().block), plain::translate(input, plain::place::after_start))
+        << "input: " << testing::PrintToString(input);
   }
 }
 
 // Input in which every position starts or continues a match: each
 // pattern, and pairs that overlap, repeated to lengths on both sides of
-// the kernels' 16-, 32- and 64-byte blocks and of one, two and three
+// the kernels' 16-, 32- and 64-byte strides and of one, two and three
 // longest pieces, so that the cuts fall at every offset of the unit; with
-// no line feed, with one ending each run, and with a UTF-8 character in
-// the unit for the cuts to keep whole.
-TEST_P(differential, rewrite_block_on_dense_input) {
+// no line feed, with one ending each stretch, and with a UTF-8 character
+// in the unit for the cuts to keep whole.
+TEST_P(differential_block, on_dense_input) {
   constexpr std::array<std::string_view, 22> units = {
       "th", " the ", " this ", "thist ", "The ", "This ", "Th", "ing ", "st ", "ou", "OU",
       " my ", " MY ", "lady", " h", " H", "\nH", "Thing ", " thing ", "th\xc3\xa9", "\xc3\xa9 the ", "\xe2\x80\x94th"};
-  constexpr std::size_t widest_block = 64;
+  constexpr std::size_t widest_stride = 64;
   for (const std::string_view unit : units) {
-    for (std::size_t length = 1; length <= 3 * wendle::max_piece_length + 2 * widest_block; ++length) {
-      std::string run;
-      while (run.size() < length) {
-        run += unit;
+    for (std::size_t length = 1; length <= 3 * wendle::max_piece_length + 2 * widest_stride; ++length) {
+      std::string repeated;
+      while (repeated.size() < length) {
+        repeated += unit;
       }
-      run.resize(length);
-      std::string two_lines = run;
-      two_lines.append(1, '\n').append(run).append(1, '\n');
-      for (const std::string& input : {run, two_lines}) {
-        std::string from = input + std::string(wendle::detail::block_overrun, 'x');
-        std::string to(wendle::detail::block_output_room(input.size()), '\0');
-        to.resize(GetParam().block(from.data(), input.size(), to.data()));
-        ASSERT_EQ(to, plain::translate(input)) << "input: " << testing::PrintToString(input);
+      repeated.resize(length);
+      std::string two_lines = repeated;
+      two_lines.append(1, '\n').append(repeated).append(1, '\n');
+      for (const std::string& input : {repeated, two_lines}) {
+        ASSERT_EQ(block_buffers(input).rewritten(GetParam().block), plain::translate(input, plain::place::after_start))
+            << "input: " << testing::PrintToString(input);
       }
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(kernels, differential, testing::ValuesIn(wendle::detail::available_kernels()),
-                         [](const testing::TestParamInfo<kernel_entry>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(kernels, differential_block, testing::ValuesIn(block_engines()), block_engine_test_name);
 
 TEST(differential_translate, on_random_texts) {
   random_text random(4242);

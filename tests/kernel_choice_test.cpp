@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "kernel.hpp"
+#include "kernel_registry.hpp"
 
 namespace {
 
@@ -17,16 +17,16 @@ bool offered(std::string_view name) {
 }
 
 #if defined(__x86_64__)
-TEST(kernel_choice, avx512_lanes_offered_and_chosen_exactly_where_they_run) {
+TEST(kernel_choice, avx512_offered_and_chosen_exactly_where_they_run) {
   const bool runs = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
                     __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
                     __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
-  EXPECT_EQ(offered("avx512_lanes"), runs);
+  EXPECT_EQ(offered("avx512"), runs);
   if (!runs) {
     GTEST_SKIP() << "this processor, or its operating system, lacks AVX-512 with VBMI2: "
                     "the AVX-512 lanes are neither tested nor chosen here";
   }
-  EXPECT_EQ(wendle::detail::chosen_kernel().name, "avx512_lanes");
+  EXPECT_EQ(wendle::detail::chosen_kernel().name, "avx512");
 }
 #endif
 

@@ -1,7 +1,6 @@
-// Prints the name of the kernel the engine it is linked with has chosen, as
-// the public API reports it: linked with the same engine objects as a
-// program built with a fixed kernel, it shows which kernel that program
-// runs.
+// Prints the name of the kernel the engine it is linked with runs, as the
+// public API reports it: linked with an engine built with a fixed kernel,
+// it shows that fixing works.
 #include <iostream>
 
 #include "wendle/wendle.hpp"

@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "pass_rules.hpp"
+#include "one_pass_checks.hpp"
 
 namespace {
 

@@ -7,9 +7,12 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
-#include "kernel.hpp"
+#include "kernel_entry.hpp"
+#include "kernel_params.hpp"
+#include "kernel_registry.hpp"
 #include "plain_wendle.hpp"
 #include "wendle/wendle.hpp"
 
@@ -126,34 +129,41 @@ void PrintTo(const rewrite_case& c, std::ostream* os) {
   *os << testing::PrintToString(c.piece) << " -> " << testing::PrintToString(c.rewritten);
 }
 
-class rewrite_line_table : public testing::TestWithParam<rewrite_case> {};
+// Each case on each kernel, a test of its own.
+class rewrite_line_kernels : public per_kernel<std::tuple<wendle::detail::kernel_entry, rewrite_case>> {
+ protected:
+  static const wendle::detail::kernel_entry& kernel() { return std::get<0>(GetParam()); }
+  static const rewrite_case& test_case() { return std::get<1>(GetParam()); }
+};
 
-TEST_P(rewrite_line_table, every_kernel_gives_the_rewritten_piece) {
-  for (const wendle::detail::kernel_entry& kernel : wendle::detail::available_kernels()) {
-    SCOPED_TRACE(kernel.name);
-    std::string piece = GetParam().piece;
-    const std::size_t length = kernel.line(piece.data(), piece.size());
-    ASSERT_LE(length, piece.size());
-    piece.resize(length);
-    EXPECT_EQ(piece, GetParam().rewritten);
-  }
+TEST_P(rewrite_line_kernels, gives_the_rewritten_piece) {
+  std::string piece = test_case().piece;
+  const std::size_t length = kernel().line(piece.data(), piece.size());
+  ASSERT_LE(length, piece.size());
+  piece.resize(length);
+  EXPECT_EQ(piece, test_case().rewritten);
 }
+
+TEST_P(rewrite_line_kernels, pieces_in_one_text_are_rewritten_alike) {
+  // Each case between two others, separated by line feeds: no rule may
+  // reach across a line feed, and each piece gets its own leading H.
+  std::string text = "Hat the\n" + test_case().piece + "\nHello my\n";
+  text.resize(kernel().pieces(text.data(), text.size()));
+  EXPECT_EQ(text, "'at fe\n" + test_case().rewritten + "\n'ello my\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, rewrite_line_kernels, testing::Combine(testing::ValuesIn(wendle::detail::built_kernels()), testing::ValuesIn(cases)),
+    [](const testing::TestParamInfo<std::tuple<wendle::detail::kernel_entry, rewrite_case>>& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::to_string(info.index % cases.size());
+    });
+
+class rewrite_line_table : public testing::TestWithParam<rewrite_case> {};
 
 TEST_P(rewrite_line_table, plain_implementation_agrees) {
   std::string piece = GetParam().piece;
   plain::rewrite_line(piece);
   EXPECT_EQ(piece, GetParam().rewritten);
-}
-
-TEST_P(rewrite_line_table, pieces_in_one_text_are_rewritten_alike) {
-  // Each case between two others, separated by line feeds: no rule may
-  // reach across a line feed, and each piece gets its own leading H.
-  for (const wendle::detail::kernel_entry& kernel : wendle::detail::available_kernels()) {
-    SCOPED_TRACE(kernel.name);
-    std::string text = "Hat the\n" + GetParam().piece + "\nHello my\n";
-    text.resize(kernel.pieces(text.data(), text.size()));
-    EXPECT_EQ(text, "'at fe\n" + GetParam().rewritten + "\n'ello my\n");
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, rewrite_line_table, testing::ValuesIn(cases));

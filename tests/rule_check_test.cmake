@@ -6,12 +6,12 @@
 # failure would prove nothing.
 #
 # cmake -DCOMPILER=... -DSOURCE_DIR=... -DINCLUDE_DIRS=... -DWORK_DIR=... -P rule_check_test.cmake
-# (INCLUDE_DIRS: the engine's include directories, a list)
+# (INCLUDE_DIRS: the public header's include directories, a list)
 
 function(copy_engine into)
   file(REMOVE_RECURSE ${into})
-  file(GLOB headers ${SOURCE_DIR}/src/*.hpp)
-  file(COPY ${headers} ${SOURCE_DIR}/src/kernel_scalar.cpp DESTINATION ${into})
+  file(GLOB headers ${SOURCE_DIR}/src/engine/rules/*.hpp)
+  file(COPY ${headers} ${SOURCE_DIR}/src/engine/rules/table_checks.cpp DESTINATION ${into})
 endfunction()
 
 function(replace_in file from to)
@@ -28,7 +28,7 @@ list(TRANSFORM INCLUDE_DIRS PREPEND -I OUTPUT_VARIABLE include_flags)
 
 function(compile directory result output)
   execute_process(COMMAND ${COMPILER} -std=c++20 -fsyntax-only -I${directory} ${include_flags}
-                          ${directory}/kernel_scalar.cpp
+                          ${directory}/table_checks.cpp
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
   set(${result} ${status} PARENT_SCOPE)
   set(${output} "${out}" PARENT_SCOPE)
@@ -43,7 +43,6 @@ endif()
 copy_engine(${WORK_DIR}/extended)
 replace_in(${WORK_DIR}/extended/rewrite_rule.hpp [[    store(" H", {1, '\''}), ]]
            [[    store(" H", {1, '\''}), store(" ah", {2, 'r'}), ]])
-replace_in(${WORK_DIR}/extended/candidate_starts.hpp [[{" ", "hH", ""}]] [[{" ", "hHa", ""}]])
 compile(${WORK_DIR}/extended status output)
 if(status EQUAL 0)
   message(FATAL_ERROR "rule_check_test: the engine compiled with a rule the pass cannot apply")

@@ -4,22 +4,31 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <ostream>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "chunked_feed.hpp"
+#include "corpus.hpp"
+#include "filter_cases.hpp"
+#include "filler.hpp"
+#include "kernel_params.hpp"
+#include "kernel_registry.hpp"
 #include "plain_wendle.hpp"
-#include "text_run.hpp"
 #include "wendle/wendle.hpp"
+
+void PrintTo(const filter_case& c, std::ostream* os) {
+  *os << testing::PrintToString(c.input) << " -> " << testing::PrintToString(c.output);
+}
 
 namespace {
 
 using namespace std::string_literals;
 
+// Cases for the filter alone, beyond those in filter_cases.json, which
+// every build's end-to-end tests share.
 struct translate_case {
   const char* name;
   std::string input;
@@ -29,25 +38,17 @@ struct translate_case {
 std::vector<translate_case> cases() {
   return {
       {"empty input", "", ""},
-      {"one line", "Hello there, this is my house\n", "'ello fere, vis is me 'ahse\n"},
-      {"empty lines", "\n\n", "\n\n"},
-      {"last line without line feed", "a\nthe", "a\nve\n"},
-      {"197 characters", run(197) + "\n", run(197) + "\n"},
-      {"198 characters", run(198) + "\n", run(198) + "\n\n"},
-      {"198 without line feed", run(198), run(198) + "\n"},
-      {"396 characters", run(396) + "\n", run(198) + "\n" + run(198) + "\n\n"},
-      {"450 characters", run(450) + "\n", run(198) + "\n" + run(198) + "\n" + run(54) + "\n"},
-      {"leading H of a continuation piece", run(198) + "Hat\n", run(198) + "\n'at\n"},
-      {"a pattern split by a cut", run(197) + " the end\n", run(197) + " \nve end\n"},
-      {"a cut just after a pattern", run(194) + " my my\n", run(194) + " me \nmy\n"},
-      {"zero bytes", "ab\0cd\nthe\n"s, "ab\0cd\nve\n"s},
+      {"198 without line feed", filler(198), filler(198) + "\n"},
+      {"a pattern split by a cut", filler(197) + " the end\n", filler(197) + " \nve end\n"},
+      {"a cut just after a pattern", filler(194) + " my my\n", filler(194) + " me \nmy\n"},
       {"zero byte alone", "\0\n"s, "\0\n"s},
       {"carriage return is a character", "the\r\n", "ve\r\n"},
-      {"percent sign", "100% sure\n", "100% sure\n"},
   };
 }
 
-TEST(translate, cuts_pieces_and_ends_each_with_a_line_feed) {
+class translate_on_kernel : public engine_on_kernel<wendle::detail::kernel_entry> {};
+
+TEST_P(translate_on_kernel, cuts_pieces_and_ends_each_with_a_line_feed) {
   for (const translate_case& c : cases()) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(wendle::translate(c.input), c.output);
@@ -55,14 +56,32 @@ TEST(translate, cuts_pieces_and_ends_each_with_a_line_feed) {
   }
 }
 
-TEST(translator, output_does_not_depend_on_chunk_sizes) {
-  // Long and short lines over several blocks' worth of input.
+class shared_filter_cases : public engine_on_kernel<std::tuple<wendle::detail::kernel_entry, filter_case>> {};
+
+TEST_P(shared_filter_cases, filter_and_plain_implementation_agree) {
+  const filter_case& c = std::get<1>(GetParam());
+  EXPECT_EQ(wendle::translate(c.input), c.output);
+  EXPECT_EQ(plain::translate(c.input), c.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(filter_cases_json, shared_filter_cases,
+                         testing::Combine(testing::ValuesIn(wendle::detail::built_kernels()),
+                                          testing::ValuesIn(read_filter_cases())),
+                         [](const testing::TestParamInfo<std::tuple<wendle::detail::kernel_entry, filter_case>>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::to_string(info.index);
+                         });
+
+TEST_P(translate_on_kernel, output_does_not_depend_on_chunk_sizes) {
+  // Long and short lines over several buffers' worth of input.
   std::string input;
   for (const translate_case& c : cases()) {
     input += c.input;
   }
+  for (const filter_case& c : read_filter_cases()) {
+    input += c.input;
+  }
   for (int i = 0; i < 600; ++i) {
-    input += run(static_cast<std::size_t>(i % 450), "Ht h"[i % 4]) + "Hello the house\n";
+    input += filler(static_cast<std::size_t>(i % 450), "Ht h"[i % 4]) + "Hello the house\n";
   }
   const std::string expected = plain::translate(input);
   for (const std::size_t chunk : {1, 2, 197, 198, 199, 4096, 65535, 65536, 1 << 20}) {
@@ -92,32 +111,32 @@ TEST(translator, finds_the_last_line_feed_however_far_back_it_lies) {
   for (std::size_t distance = 0; distance < 9000; ++distance) {
     std::string out;
     wendle::translator filter([&out](std::string_view text) { out.append(text); });
-    filter.feed("the line\n" + run(distance));
+    filter.feed("the line\n" + filler(distance));
     std::string expected = "ve line\n";
     for (std::size_t piece = 0; piece < distance / 198; ++piece) {
-      expected += run(198) + "\n";
+      expected += filler(198) + "\n";
     }
     ASSERT_EQ(out, expected) << "a line feed " << distance << " bytes from the end";
   }
   std::string out;
   wendle::translator filter([&out](std::string_view text) { out.append(text); });
-  filter.feed(run(300) + "\n\n");
-  EXPECT_EQ(out, run(198) + "\n" + run(102) + "\n\n");
+  filter.feed(filler(300) + "\n\n");
+  EXPECT_EQ(out, filler(198) + "\n" + filler(102) + "\n\n");
 }
 
-// Text with no line feed at all, over several blocks.
-TEST(translator, rewrites_text_with_no_line_feed) {
-  const std::string no_line_feed = " " + run(200000, 't') + " the";
+// Text with no line feed at all, over several buffers' worth.
+TEST_P(translate_on_kernel, rewrites_text_with_no_line_feed) {
+  const std::string no_line_feed = " " + filler(200000, 't') + " the";
   EXPECT_EQ(feed_in_chunks(no_line_feed, 4096), plain::translate(no_line_feed));
 }
 
 // As the program reads: straight into the translator's space, taken as a
-// std::span, as much as fits each time, over several blocks and across
+// std::span, as much as fits each time, over several buffers' worth and across
 // pieces cut in the middle of a long line.
-TEST(translator, takes_input_read_straight_into_its_space) {
+TEST_P(translate_on_kernel, takes_input_read_straight_into_its_space) {
   std::string input;
   for (int i = 0; i < 6000; ++i) {
-    input += "Hello there, this is my house\n" + run(static_cast<std::size_t>(i % 500), 'h') + " the\n";
+    input += "Hello there, this is my house\n" + filler(static_cast<std::size_t>(i % 500), 'h') + " the\n";
   }
   std::string out;
   wendle::translator filter([&out](std::string_view text) { out.append(text); });
@@ -134,19 +153,14 @@ TEST(translator, takes_input_read_straight_into_its_space) {
   EXPECT_TRUE(out == plain::translate(input));
 }
 
-TEST(translate, real_prose_agrees_with_the_plain_implementation) {
-  std::ifstream corpus(WENDLE_CORPUS, std::ios::binary);
-  if (!corpus) {
-    // A developer's checkout may lack the corpus, and is told so; a CI run
-    // that passed without it would be passing on made-up text alone.
-    if (std::getenv("CI") != nullptr) {
-      FAIL() << "no corpus at " << WENDLE_CORPUS;
-    }
-    GTEST_SKIP() << "no corpus at " << WENDLE_CORPUS;
-  }
-  const std::string text{std::istreambuf_iterator<char>(corpus), {}};
-  ASSERT_GT(text.size(), 1000000U);
-  EXPECT_TRUE(wendle::translate(text) == plain::translate(text));
+INSTANTIATE_TEST_SUITE_P(kernels, translate_on_kernel, testing::ValuesIn(wendle::detail::built_kernels()),
+                         kernel_test_name);
+
+using real_prose = corpus_test;
+
+TEST_F(real_prose, agrees_with_the_plain_implementation) {
+  ASSERT_GT(corpus().size(), 1000000U);
+  EXPECT_TRUE(wendle::translate(corpus()) == plain::translate(corpus()));
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ bool throws(Call call) {
   return false;
 }
 
-// Over two of the translator's blocks, so that one feed calls the sink
+// Over two of the translator's buffers' worth, so that one feed calls the sink
 // more than once.
 std::string long_input() {
   std::string text;

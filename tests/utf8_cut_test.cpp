@@ -3,21 +3,20 @@
 // depends on the kernel or on how the input arrives.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstddef>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
-#include "kernel.hpp"
+#include "block_buffers.hpp"
 #include "chunked_feed.hpp"
+#include "corpus.hpp"
+#include "filler.hpp"
+#include "kernel_params.hpp"
 #include "plain_wendle.hpp"
-#include "text_run.hpp"
 #include "wendle/wendle.hpp"
 
 namespace {
@@ -47,13 +46,13 @@ std::vector<cut_case> cut_cases() {
   // to the next piece.
   for (const character& c : characters) {
     for (std::size_t before = 1; before < c.bytes.size(); ++before) {
-      const std::string prefix = run(198 - before);
+      const std::string prefix = filler(198 - before);
       cases.push_back({c.name + " with "s + std::to_string(before) + " bytes before the limit",
                        prefix + c.bytes + "x\n", prefix + "\n" + c.bytes + "x\n"});
     }
-    cases.push_back({c.name + " ending at the limit"s, run(198 - c.bytes.size()) + c.bytes + "x\n",
-                     run(198 - c.bytes.size()) + c.bytes + "\nx\n"});
-    cases.push_back({c.name + " starting at the limit"s, run(198) + c.bytes + "\n", run(198) + "\n" + c.bytes + "\n"});
+    cases.push_back({c.name + " ending at the limit"s, filler(198 - c.bytes.size()) + c.bytes + "x\n",
+                     filler(198 - c.bytes.size()) + c.bytes + "\nx\n"});
+    cases.push_back({c.name + " starting at the limit"s, filler(198) + c.bytes + "\n", filler(198) + "\n" + c.bytes + "\n"});
   }
   const std::string e_acute = "\xc3\xa9";
   const std::string euro = "\xe2\x82\xac";
@@ -70,12 +69,12 @@ std::vector<cut_case> cut_cases() {
   };
   const std::vector<cut_case> named = {
       // The next piece starts with the character, so it has no leading H.
-      {"an H right after the moved cut", run(197) + e_acute + "Hat\n", run(197) + "\n" + e_acute + "Hat\n"},
-      {"an H right after a cut between characters", run(196) + e_acute + "Hat\n",
-       run(196) + e_acute + "\n'at\n"},
-      {"a line feed right after the moved character", run(197) + e_acute + "\n", run(197) + "\n" + e_acute + "\n"},
-      {"a rule at the end of a piece cut short", run(194) + " th" + e_acute + "\n",
-       run(194) + " f\n" + e_acute + "\n"},
+      {"an H right after the moved cut", filler(197) + e_acute + "Hat\n", filler(197) + "\n" + e_acute + "Hat\n"},
+      {"an H right after a cut between characters", filler(196) + e_acute + "Hat\n",
+       filler(196) + e_acute + "\n'at\n"},
+      {"a line feed right after the moved character", filler(197) + e_acute + "\n", filler(197) + "\n" + e_acute + "\n"},
+      {"a rule at the end of a piece cut short", filler(194) + " th" + e_acute + "\n",
+       filler(194) + " f\n" + e_acute + "\n"},
       // The next piece's 198 bytes are counted from the moved cut.
       {"a moved cut moves the cuts after it", "a" + euros + "\n",
        "a" + repeat(euro, 65) + "\n" + repeat(euro, 66) + "\n" + repeat(euro, 19) + "\n"},
@@ -84,20 +83,20 @@ std::vector<cut_case> cut_cases() {
            "\n"},
 
       // Cuts that stay at the limit.
-      {"a lead byte without its continuation", run(197) + "\xc3" "A\n", run(197) + "\xc3\nA\n"},
-      {"stray continuation bytes", run(197) + "\xa9\xa9\n", run(197) + "\xa9\n\xa9\n"},
-      {"a Latin-1 letter", run(197) + "\xe9t\n", run(197) + "\xe9\nt\n"},
-      {"bytes that never lead a sequence", run(197) + "\xc0\x80\n", run(197) + "\xc0\n\x80\n"},
-      {"a lead byte past F4", run(196) + "\xf5\x80\x80\x80\n", run(196) + "\xf5\x80\n\x80\x80\n"},
-      {"a 3-byte sequence missing its last byte", run(196) + "\xe2\x82x\n", run(196) + "\xe2\x82\nx\n"},
-      {"a 4-byte sequence missing its last byte", run(195) + "\xf0\x9f\x8fx\n", run(195) + "\xf0\x9f\x8f\nx\n"},
-      {"a line feed where a continuation should be", run(197) + "\xc3\n", run(197) + "\xc3\n\n"},
+      {"a lead byte without its continuation", filler(197) + "\xc3" "A\n", filler(197) + "\xc3\nA\n"},
+      {"stray continuation bytes", filler(197) + "\xa9\xa9\n", filler(197) + "\xa9\n\xa9\n"},
+      {"a Latin-1 letter", filler(197) + "\xe9t\n", filler(197) + "\xe9\nt\n"},
+      {"bytes that never lead a sequence", filler(197) + "\xc0\x80\n", filler(197) + "\xc0\n\x80\n"},
+      {"a lead byte past F4", filler(196) + "\xf5\x80\x80\x80\n", filler(196) + "\xf5\x80\n\x80\x80\n"},
+      {"a 3-byte sequence missing its last byte", filler(196) + "\xe2\x82x\n", filler(196) + "\xe2\x82\nx\n"},
+      {"a 4-byte sequence missing its last byte", filler(195) + "\xf0\x9f\x8fx\n", filler(195) + "\xf0\x9f\x8f\nx\n"},
+      {"a line feed where a continuation should be", filler(197) + "\xc3\n", filler(197) + "\xc3\n\n"},
 
       // The end of the input cuts the sequence short: the cut stays too.
-      {"a lead byte at the end of the input", run(197) + "\xc3", run(197) + "\xc3\n"},
-      {"two of three bytes, the limit between them", run(197) + "\xe2\x82", run(197) + "\xe2\n\x82\n"},
-      {"three of four bytes, the limit after the second", run(196) + "\xf0\x9f\x8f",
-       run(196) + "\xf0\x9f\n\x8f\n"},
+      {"a lead byte at the end of the input", filler(197) + "\xc3", filler(197) + "\xc3\n"},
+      {"two of three bytes, the limit between them", filler(197) + "\xe2\x82", filler(197) + "\xe2\n\x82\n"},
+      {"three of four bytes, the limit after the second", filler(196) + "\xf0\x9f\x8f",
+       filler(196) + "\xf0\x9f\n\x8f\n"},
   };
   cases.insert(cases.end(), named.begin(), named.end());
   return cases;
@@ -105,27 +104,20 @@ std::vector<cut_case> cut_cases() {
 
 void PrintTo(const cut_case& c, std::ostream* os) { *os << c.name; }
 
-class utf8_cuts : public testing::TestWithParam<cut_case> {};
+// Each case through the translator on each kernel, a test of its own.
+class utf8_cuts : public engine_on_kernel<std::tuple<wendle::detail::kernel_entry, cut_case>> {
+ protected:
+  static const cut_case& test_case() { return std::get<1>(GetParam()); }
+};
 
 TEST_P(utf8_cuts, filter_and_plain_implementation_cut_there) {
-  EXPECT_EQ(wendle::translate(GetParam().input), GetParam().output);
-  EXPECT_EQ(plain::translate(GetParam().input), GetParam().output);
-}
-
-TEST_P(utf8_cuts, every_kernel_cuts_there) {
-  const std::string& input = GetParam().input;
-  for (const wendle::detail::kernel_entry& kernel : wendle::detail::available_kernels()) {
-    SCOPED_TRACE(kernel.name);
-    std::string from = input + std::string(wendle::detail::block_overrun, 'x');
-    std::string to(wendle::detail::block_output_room(input.size()), '\0');
-    to.resize(kernel.block(from.data(), input.size(), to.data()));
-    EXPECT_EQ(to, GetParam().output);
-  }
+  EXPECT_EQ(wendle::translate(test_case().input), test_case().output);
+  EXPECT_EQ(plain::translate(test_case().input), test_case().output);
 }
 
 // Where the cut falls can wait on bytes that have not arrived yet.
 TEST_P(utf8_cuts, input_split_anywhere_cuts_there) {
-  const std::string& input = GetParam().input;
+  const std::string& input = test_case().input;
   for (std::size_t split = 1; split < input.size(); ++split) {
     SCOPED_TRACE(split);
     std::string out;
@@ -133,60 +125,73 @@ TEST_P(utf8_cuts, input_split_anywhere_cuts_there) {
     filter.feed(std::string_view(input).substr(0, split));
     filter.feed(std::string_view(input).substr(split));
     filter.finish();
-    ASSERT_EQ(out, GetParam().output);
+    ASSERT_EQ(out, test_case().output);
   }
-  EXPECT_EQ(feed_in_chunks(input, 1), GetParam().output);
+  EXPECT_EQ(feed_in_chunks(input, 1), test_case().output);
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, utf8_cuts, testing::ValuesIn(cut_cases()),
-                         [](const testing::TestParamInfo<cut_case>& info) {
-                           std::string name = info.param.name;
-                           std::replace_if(
-                               name.begin(), name.end(),
-                               [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; }, '_');
-                           return name;
+INSTANTIATE_TEST_SUITE_P(cases, utf8_cuts,
+                         testing::Combine(testing::ValuesIn(wendle::detail::built_kernels()),
+                                          testing::ValuesIn(cut_cases())),
+                         [](const testing::TestParamInfo<std::tuple<wendle::detail::kernel_entry, cut_case>>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  test_name_part(std::get<1>(info.param).name);
+                         });
+
+// Each case on each block pass, a test of its own.
+class utf8_cut_kernels : public per_kernel<std::tuple<block_engine, cut_case>> {};
+
+TEST_P(utf8_cut_kernels, cut_there) {
+  const auto& [engine, test] = GetParam();
+  EXPECT_EQ(block_buffers(test.input).rewritten(engine.block), test.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, utf8_cut_kernels,
+                         testing::Combine(testing::ValuesIn(block_engines()), testing::ValuesIn(cut_cases())),
+                         [](const testing::TestParamInfo<std::tuple<block_engine, cut_case>>& info) {
+                           return std::get<0>(info.param).name + "_" + test_name_part(std::get<1>(info.param).name);
                          });
 
 TEST(utf8_cut_stream, holds_a_piece_until_its_cut_is_known) {
   std::string out;
   wendle::translator filter([&out](std::string_view text) { out.append(text); });
-  filter.feed(run(198));
-  EXPECT_EQ(out, run(198) + "\n") << "an ASCII limit is a cut at once";
+  filter.feed(filler(198));
+  EXPECT_EQ(out, filler(198) + "\n") << "an ASCII limit is a cut at once";
   out.clear();
-  filter.feed(run(197) + "\xc3");
+  filter.feed(filler(197) + "\xc3");
   EXPECT_EQ(out, "") << "a lead byte before the limit: its continuation decides";
   filter.feed("\xa9");
-  EXPECT_EQ(out, run(197) + "\n");
-  filter.feed(run(194) + "\xf0\x9f");
+  EXPECT_EQ(out, filler(197) + "\n");
+  filter.feed(filler(194) + "\xf0\x9f");
   filter.feed("\x8f");
-  EXPECT_EQ(out, run(197) + "\n");
+  EXPECT_EQ(out, filler(197) + "\n");
   filter.feed("A");
-  EXPECT_EQ(out, run(197) + "\n\xc3\xa9" + run(194) + "\xf0\x9f\n") << "a broken sequence is cut at the limit";
+  EXPECT_EQ(out, filler(197) + "\n\xc3\xa9" + filler(194) + "\xf0\x9f\n") << "a broken sequence is cut at the limit";
   filter.finish();
-  EXPECT_EQ(out, run(197) + "\n\xc3\xa9" + run(194) + "\xf0\x9f\n\x8f" "A\n");
+  EXPECT_EQ(out, filler(197) + "\n\xc3\xa9" + filler(194) + "\xf0\x9f\n\x8f" "A\n");
 }
 
-// The translator works in blocks of 64 KiB. After a first line whose
+// The translator holds 64 KiB of input at a time. After a first line whose
 // length puts a long line's limit just at or before the end of the first
-// block, the character at that limit is only partly in the block.
-cut_case across_the_first_block_end(std::size_t first_line, const character& c, std::size_t before) {
+// 64 KiB, the character at that limit is only partly held.
+cut_case across_the_first_buffer_end(std::size_t first_line, const character& c, std::size_t before) {
   constexpr std::size_t pieces_before = 330;
   cut_case out{c.name + ", "s + std::to_string(before) + " before the limit, first line " +
                    std::to_string(first_line),
-               run(first_line, 'b') + "\n" + run(pieces_before * 198 - before) + c.bytes + "xyz\n",
-               run(first_line, 'b') + "\n"};
+               filler(first_line, 'b') + "\n" + filler(pieces_before * 198 - before) + c.bytes + "xyz\n",
+               filler(first_line, 'b') + "\n"};
   for (std::size_t i = 1; i < pieces_before; ++i) {
-    out.output += run(198) + "\n";
+    out.output += filler(198) + "\n";
   }
-  out.output += run(198 - before) + "\n" + c.bytes + "xyz\n";
+  out.output += filler(198 - before) + "\n" + c.bytes + "xyz\n";
   return out;
 }
 
-TEST(utf8_cut_stream, a_character_across_the_first_block_end) {
+TEST(utf8_cut_stream, a_character_across_the_first_buffer_end) {
   for (const std::size_t first_line : {194, 195, 196}) {
     for (const character& c : characters) {
       for (std::size_t before = 1; before < c.bytes.size(); ++before) {
-        const cut_case test = across_the_first_block_end(first_line, c, before);
+        const cut_case test = across_the_first_buffer_end(first_line, c, before);
         for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{4096}, std::size_t{65535},
                                         std::size_t{65536}, std::size_t{65537}, test.input.size()}) {
           SCOPED_TRACE(testing::Message() << test.name << ", chunks of " << chunk);
@@ -198,14 +203,14 @@ TEST(utf8_cut_stream, a_character_across_the_first_block_end) {
 }
 
 // Pieces as short as a cut makes them, line after line for several
-// blocks: the most line feeds the cuts can add.
-TEST(utf8_cut_stream, shortest_pieces_over_many_blocks) {
+// buffers: the most line feeds the cuts can add.
+TEST(utf8_cut_stream, shortest_pieces_over_many_buffers) {
   std::string input;
-  std::string expected = run(195) + "\n";
+  std::string expected = filler(195) + "\n";
   for (int i = 0; i < 2000; ++i) {
-    input += i == 0 ? run(195) : "\xf0\x9f\x8f\xa0" + run(191);
+    input += i == 0 ? filler(195) : "\xf0\x9f\x8f\xa0" + filler(191);
     if (i > 0) {
-      expected += "\xf0\x9f\x8f\xa0" + run(191) + "\n";
+      expected += "\xf0\x9f\x8f\xa0" + filler(191) + "\n";
     }
   }
   input += "\xf0\x9f\x8f\xa0\n";
@@ -268,12 +273,10 @@ std::string utf8_paragraphs(const std::string& text) {
   return prose;
 }
 
-TEST(utf8_cut_prose, valid_utf8_in_long_lines_gives_valid_utf8_out) {
-  std::ifstream corpus(WENDLE_CORPUS, std::ios::binary);
-  if (!corpus) {
-    GTEST_SKIP() << "no corpus at " << WENDLE_CORPUS;
-  }
-  const std::string prose = utf8_paragraphs({std::istreambuf_iterator<char>(corpus), {}});
+using utf8_cut_prose = corpus_test;
+
+TEST_F(utf8_cut_prose, valid_utf8_in_long_lines_gives_valid_utf8_out) {
+  const std::string prose = utf8_paragraphs(corpus());
   ASSERT_TRUE(is_utf8(prose));
   const std::string out = wendle::translate(prose);
   EXPECT_TRUE(is_utf8(out));

@@ -39,6 +39,27 @@ namespace wendle {
 // it, 195 to 197 bytes long, and the next piece begins with it.
 inline constexpr std::size_t max_piece_length = 198;
 
+namespace detail {
+
+// The contract between the streaming translator and the kernels that
+// rewrite its input: stated here, since it sizes the translator's own
+// storage below. A kernel reads input as read, `length` bytes of it, and
+// may read block_overrun bytes past them; it writes into a second buffer
+// of block_output_room(length) bytes, which it may also fill to the end.
+inline constexpr std::size_t block_overrun = 64;
+
+// A cut moves back by at most the three bytes a UTF-8 character holds
+// beyond its first.
+inline constexpr std::size_t shortest_cut_piece = max_piece_length - 3;
+
+// Each cut adds a line feed, and a piece that a cut ends is at least
+// shortest_cut_piece bytes long; the rules only ever shorten.
+constexpr std::size_t block_output_room(std::size_t length) {
+  return length + length / shortest_cut_piece + 1 + block_overrun;
+}
+
+}  // namespace detail
+
 // Characters that may be written to: a pointer and a count. It is a
 // contiguous range in any standard (data, size, begin, end); in C++20 it
 // converts to std::span<char>.
@@ -121,10 +142,10 @@ class translator {
   // The translator is then ready for a new input.
   void finish();
 
-  // Takes the input from here to the next finish() or reset() as the rest of a text
-  // whose start went elsewhere, as each part but the first of a text cut
-  // in parts is: a byte-order mark it begins with is three ordinary
-  // bytes. Call it before the first input that it concerns.
+  // Takes the input from here to the next finish() or reset() as the rest
+  // of a text whose start went elsewhere, as each part but the first of a
+  // text cut in parts is: a byte-order mark it begins with is three
+  // ordinary bytes. Call it before the first input that it concerns.
   void continue_text();
 
   // Drops the input: whatever is held, a last line without a line feed
@@ -134,25 +155,19 @@ class translator {
 
  private:
   // Large enough that the rewriting and the writes of a big input go by
-  // in few, long runs; small enough to stay in cache.
-  static constexpr std::size_t block_capacity = std::size_t{1} << 16;
-  // Each cut adds a line feed, and a piece a cut ends is at least 195
-  // bytes long (a cut never splits a UTF-8 character of up to 4 bytes);
-  // the rules only ever shorten.
-  static constexpr std::size_t rewritten_capacity = block_capacity + block_capacity / (max_piece_length - 3) + 1;
-  // The rewriting may read and write this far past what it uses.
-  static constexpr std::size_t overrun = 64;
+  // in few, long stretches; small enough to stay in cache.
+  static constexpr std::size_t input_capacity = std::size_t{1} << 16;
 
   void refuse_from_sink() const;
-  // `input_ends`: no input follows what the block holds.
+  // `input_ends`: no input follows what the translator holds.
   void write_complete_pieces(bool input_ends);
 
   sink output_;
-  std::array<char, block_capacity + overrun> block_{};          // input not yet rewritten
-  std::array<char, rewritten_capacity + overrun> rewritten_{};  // what the rewriting of block_ gives
-  std::size_t used_ = 0;                                        // bytes held in block_
-  bool in_sink_ = false;                                        // the sink is running
-  bool at_text_start_ = true;                                   // no output yet since the input began
+  std::array<char, input_capacity + detail::block_overrun> input_{};            // input not yet rewritten
+  std::array<char, detail::block_output_room(input_capacity)> rewritten_{};  // what the rewriting of input_ gives
+  std::size_t used_ = 0;                                                      // bytes held in input_
+  bool in_sink_ = false;                                                      // the sink is running
+  bool at_text_start_ = true;                                                 // no output yet since the input began
 };
 
 // The whole filter on a text: exactly the bytes the program writes for it.
@@ -164,7 +179,7 @@ std::string translate(std::string_view text);
 // a UTF-8 character of up to 4 bytes), a last line without a line feed
 // gets one, and the rules only ever shorten.
 [[nodiscard]] constexpr std::size_t translated_size_limit(std::size_t length) noexcept {
-  return length + length / (max_piece_length - 3) + 1;
+  return detail::block_output_room(length) - detail::block_overrun;
 }
 
 // One rule of the fixed table, as data, for a program that shows what the

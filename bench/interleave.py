@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""Runs two builds of engine_benchmark by turns, several rounds, and prints
+each benchmark's best throughput in both, side by side: the way to compare
+the engine before and after a change on a machine that is not idle.
+
+Usage: bench/interleave.py BEFORE AFTER [--rounds N] [--filter REGEX]
+                           [--rename BEFORE_NAME=AFTER_NAME ...] [--cpu N]
+
+BEFORE and AFTER are engine_benchmark programs; --rename pairs a name in
+BEFORE's output with the one AFTER gives the same benchmark (a kernel that
+changed its name); --cpu pins both to one core with taskset.
+"""
+
+import argparse
+import json
+import subprocess
+
+
+def run_once(program, regex, cpu):
+    command = [program, f"--benchmark_filter={regex}", "--benchmark_format=json", "--benchmark_min_time=0.2"]
+    if cpu is not None:
+        command = ["taskset", "-c", str(cpu)] + command
+    result = subprocess.run(command, check=True, capture_output=True, text=True)
+    return {b["name"]: b["bytes_per_second"] for b in json.loads(result.stdout)["benchmarks"]}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("before")
+    parser.add_argument("after")
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--filter", default=".")
+    parser.add_argument("--rename", action="append", default=[])
+    parser.add_argument("--cpu", type=int)
+    args = parser.parse_args()
+    renamed = dict(pair.split("=", 1) for pair in args.rename)
+
+    best = {"before": {}, "after": {}}
+    for _ in range(args.rounds):
+        for side, program in (("before", args.before), ("after", args.after)):
+            for name, speed in run_once(program, args.filter, args.cpu).items():
+                name = renamed.get(name, name) if side == "before" else name
+                best[side][name] = max(best[side].get(name, 0.0), speed)
+
+    print(f"{'benchmark':44} {'before MB/s':>12} {'after MB/s':>12} {'after/before':>13}")
+    for name, after in best["after"].items():
+        before = best["before"].get(name)
+        if before:
+            print(f"{name:44} {before / 1e6:12.0f} {after / 1e6:12.0f} {after / before:13.3f}")
+
+
+if __name__ == "__main__":
+    main()

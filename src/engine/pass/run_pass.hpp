@@ -1,0 +1,45 @@
+// The passes as kernels run them: over masks of candidates that a
+// kernel's scanner gives for many positions at once, or, portably, over
+// every position one at a time.
+#pragma once
+
+#include <cstddef>
+
+#include "inlining.hpp"
+#include "pass_mode.hpp"
+#include "rewrite_pass.hpp"
+
+namespace wendle::detail {
+
+template <typename mask>
+struct scan_masks {
+  mask candidates;
+  mask line_feeds;
+};
+
+// The pass, with a scanner that gives masks of the candidates and of the
+// line feeds among `width` positions, reading `width + 2` bytes, and
+// names the matcher to use.
+template <typename scanner, pass_mode mode>
+// NOLINTNEXTLINE(readability-non-const-parameter): the pass writes through `to`
+WENDLE_ALWAYS_INLINE std::size_t run_pass(const char* from, std::size_t length, char* to) {
+  rewrite_pass<mode, typename scanner::matcher> pass(from, length, to);
+  std::size_t at = 0;
+  for (; at + scanner::width + 2 <= length; at += scanner::width) {
+    const auto masks = scanner::scan(from + at);
+    pass.look_at_window(at, scanner::width, masks.candidates, masks.line_feeds);
+  }
+  pass.step_through(at, length);
+  return pass.finish();
+}
+
+// The portable pass: every position one at a time.
+template <pass_mode mode>
+// NOLINTNEXTLINE(readability-non-const-parameter): the pass writes through `to`
+WENDLE_ALWAYS_INLINE std::size_t run_scalar_pass(const char* from, std::size_t length, char* to) {
+  rewrite_pass<mode> pass(from, length, to);
+  pass.step_through(0, length);
+  return pass.finish();
+}
+
+}  // namespace wendle::detail
