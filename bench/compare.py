@@ -264,13 +264,14 @@ def engine_input_and_runner(name):
     """Which input a benchmark of engine_benchmark ran on, and what ran on it.
 
     Its names: block/KERNEL[/paragraphs], translator[/paragraphs],
-    dense_block/UNIT/KERNEL/SIZE and dense_translator/UNIT/SIZE."""
+    dense_block/UNIT/KERNEL/SIZE, dense_translator/UNIT/SIZE and
+    sparse_block/digits/KERNEL/SIZE."""
     parts = name.split("/")
     if parts[0] in ("block", "translator"):
         runner = parts[1] if parts[0] == "block" else "translator"
         return ("the corpus as paragraphs" if parts[-1] == "paragraphs" else "the corpus"), runner
     runner = parts[2] if parts[0] == "dense_block" else "translator"
-    unit = {"th": "th", "the": " the "}[parts[1]]
+    unit = {"th": "th", "the": " the ", "digits": "0123456789"}[parts[1]]
     size = int(parts[-1])
     size_label = f"{size >> 20} MiB" if size >= 1 << 20 else f"{size >> 10} KiB"
     return f"`{unit}` repeated, {size_label}", runner
