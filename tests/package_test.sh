@@ -92,7 +92,7 @@ source=$(cd "$(dirname "$0")" && pwd)
 "$compiler" "$source/consumer/main.cpp" -o "$work/consumer" \
   $(PKG_CONFIG_PATH="$work/development/usr/lib/$multiarch/pkgconfig" pkg-config --cflags --libs wendle)
 cmp -s <("${run[@]}" "$work/consumer") "$source/consumer/expected.txt" || fail "a program built against the packaged library gave the wrong output"
-echo "package_test: a program builds with plain g++ against the packaged library and runs"
+echo "package_test: a program builds with plain $compiler against the packaged library and runs"
 
 if [[ $install == --install ]]; then
   for name in wendle libwendle-dev; do
