@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     words.emplace_back(argv[i]);
   }
   std::vector<char*> arguments;
+  arguments.reserve(words.size() + 1);
   for (std::string& word : words) {
     arguments.push_back(word.data());
   }
