@@ -71,7 +71,7 @@ endfunction()
 # that is only ever included inside a kernel's target region is compiled
 # inside one: the region of the instruction set it needs, where the build
 # can compile that one, else a stand-in. The 128-bit lanes are compiled
-# after the layer of the build's processor, in its region.
+# after the primitives of the build's processor, in their region.
 function(wendle_check_headers layer folder)
   file(GLOB headers RELATIVE ${folder} ${folder}/*.hpp)
   set(sources "")
@@ -86,7 +86,7 @@ function(wendle_check_headers layer folder)
     file(READ ${folder}/${header} text)
     set(content "#include \"${header}\"\n")
     set(options "")
-    if(text MATCHES "#ifndef WENDLE_VECTOR128_LAYER")
+    if(text MATCHES "#ifndef WENDLE_VECTOR128_PRIMITIVES")
       if(x86_64)
         set(content "#include \"target_ssse3_begin.hpp\"\n#include \"vector128_ssse3.hpp\"\n${content}")
       elseif(aarch64)

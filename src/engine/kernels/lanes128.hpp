@@ -1,16 +1,16 @@
 // The block pass in lanes with 16-byte vectors, written once over the
-// primitives of a layer for each instruction set, `vector128`
+// 16-byte primitives each instruction set gives, `vector128`
 // (vector128_ssse3.hpp, vector128_neon.hpp, vector128_wasm.hpp): the same
 // working out as the AVX2 lanes (avx2_lanes.hpp), derived in the same way
 // from the rule table (lane_effects.hpp), on 32 positions a stride held
 // as two vectors, so that a stride's masks are as wide as the AVX2 lanes'.
 // Also the candidate pass on the same primitives, for a line or pieces in
 // place, and for input as read when the squeeze table cannot be had.
-// Included inside the kernel's target region, after its layer.
+// Included inside the kernel's target region, after its primitives.
 #pragma once
 
-#ifndef WENDLE_VECTOR128_LAYER
-#error "lanes128.hpp is included after a vector128 layer (vector128_*.hpp), inside its target region"
+#ifndef WENDLE_VECTOR128_PRIMITIVES
+#error "lanes128.hpp is included after the vector128 primitives (vector128_*.hpp), inside their target region"
 #endif
 
 #include <cstddef>

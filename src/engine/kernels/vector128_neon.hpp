@@ -13,7 +13,7 @@
 
 #include "inlining.hpp"
 
-#define WENDLE_VECTOR128_LAYER neon
+#define WENDLE_VECTOR128_PRIMITIVES neon
 
 namespace wendle::detail {
 

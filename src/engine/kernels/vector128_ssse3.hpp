@@ -15,7 +15,7 @@
 
 #include "inlining.hpp"
 
-#define WENDLE_VECTOR128_LAYER ssse3
+#define WENDLE_VECTOR128_PRIMITIVES ssse3
 
 namespace wendle::detail {
 

@@ -13,7 +13,7 @@
 
 #include "inlining.hpp"
 
-#define WENDLE_VECTOR128_LAYER simd128
+#define WENDLE_VECTOR128_PRIMITIVES simd128
 
 namespace wendle::detail {
 
