@@ -13,6 +13,10 @@ The tables, in order (--table chooses some by name):
   sizes     the fastest thread count for files of 4 to 64 MB, and the rule's
   avx512    where the processor runs them, the AVX-512 lanes against the
             program built with the AVX2 lanes fixed, on a file, cat beside
+  lanes128  the 128-bit lanes with SSSE3 against the SSE2 kernel they take
+            over from where AVX2 is missing, in the engine, taking turns
+  aarch64   instructions per byte of the aarch64 program, the NEON lanes
+            and the portable kernel, counted under qemu-aarch64
 
 Builds what it needs in build/bench (the release build, with clang where it
 is installed), makes an input of at least 100 MB from the corpus, and runs
@@ -270,7 +274,7 @@ def engine_input_and_runner(name):
     if parts[0] in ("block", "translator"):
         runner = parts[1] if parts[0] == "block" else "translator"
         return ("the corpus as paragraphs" if parts[-1] == "paragraphs" else "the corpus"), runner
-    runner = parts[2] if parts[0] == "dense_block" else "translator"
+    runner = parts[2] if parts[0] in ("dense_block", "sparse_block") else "translator"
     unit = {"th": "th", "the": " the ", "digits": "0123456789"}[parts[1]]
     size = int(parts[-1])
     size_label = f"{size >> 20} MiB" if size >= 1 << 20 else f"{size >> 10} KiB"
@@ -325,6 +329,87 @@ def avx512_table(bench):
                  f"{bench.input_name}, file to `/dev/null`, best of {bench.runs}, the programs taking turns; "
                  f"{cores} cores to run on.",
                  ["run", f"best of {bench.runs}", "MB/s", "AVX-512 against AVX2"], rows)
+
+
+def lanes128_table(bench):
+    """The 128-bit lanes with SSSE3 against the SSE2 kernel, each block pass
+    in engine_benchmark, the two taking turns round after round."""
+    core = min(os.sched_getaffinity(0))
+    kernels = ("sse2", "ssse3")
+    best = {}
+    for _ in range(bench.runs):
+        for kernel in kernels:
+            result = subprocess.run(["taskset", "-c", str(core), os.path.join(BUILD, "bench", "engine_benchmark"),
+                                     f"--benchmark_filter=^((block|sparse_block/digits)/{kernel}(/.*)?|"
+                                     f"dense_block/[a-z]+/{kernel}/.*)$", "--benchmark_format=json"],
+                                    check=True, capture_output=True, text=True)
+            for entry in json.loads(result.stdout)["benchmarks"]:
+                key = engine_input_and_runner(entry["run_name"])
+                best[key] = max(best.get(key, 0.0), entry["bytes_per_second"])
+    inputs = list(dict.fromkeys(name for name, runner in best if runner in kernels))
+    rows = []
+    for name in inputs:
+        sse2, ssse3 = best.get((name, "sse2")), best.get((name, "ssse3"))
+        if sse2 and ssse3:
+            rows.append([name, f"{sse2 / (1 << 30):.2f}", f"{ssse3 / (1 << 30):.2f}", f"{ssse3 / sse2:.2f}×"])
+    return Table("128-bit lanes",
+                 f"GiB/s by `engine_benchmark` on one core (`taskset -c {core}`), best of {bench.runs} rounds, "
+                 "the two kernels taking turns: each one's block pass.",
+                 ["input", "`sse2`", "`ssse3`", "`ssse3` against `sse2`"], rows)
+
+
+# The aarch64 program, as the arm64 preset builds it but without the
+# tests, and again with the portable kernel fixed.
+ARM64_BUILD = os.path.join(ROOT, "build", "bench-arm64")
+ARM64_SCALAR_BUILD = os.path.join(ROOT, "build", "bench-arm64-scalar")
+ARM64_SYSROOT = "/usr/aarch64-linux-gnu"
+
+
+def build_arm64(directory, flags=()):
+    subprocess.run(["cmake", "-S", ROOT, "-B", directory, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
+                    "-DWENDLE_BUILD_TESTS=OFF", f"-DCMAKE_TOOLCHAIN_FILE={ROOT}/cmake/aarch64-linux-gnu.cmake",
+                    *flags], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", directory, "--target", "wendle"], check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(directory, "wendle")
+
+
+def emulated_instructions(program, data, log):
+    """The instructions qemu-aarch64 executes running `program` on `data`:
+    each instruction a translation block of its own, every block logged."""
+    subprocess.run(["qemu-aarch64", "-L", ARM64_SYSROOT, "-singlestep", "-d", "nochain,exec", "-D", log, program],
+                   input=data, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    with open(log, "rb") as f:
+        return sum(1 for line in f if line.startswith(b"Trace"))
+
+
+def aarch64_table(bench):
+    """Instructions per byte of the aarch64 program under qemu-aarch64, as
+    the difference of two input sizes so that the start-up and the squeeze
+    table's making are left out. The emulator's time says nothing of a
+    processor's, so no speed."""
+    if not shutil.which("qemu-aarch64") or not shutil.which("aarch64-linux-gnu-g++"):
+        return Table("aarch64", "Not counted: needs g++-aarch64-linux-gnu and qemu-user.", ["input"], [])
+    programs = [("`neon`", build_arm64(ARM64_BUILD)),
+                ("`scalar`", build_arm64(ARM64_SCALAR_BUILD, ['-DCMAKE_CXX_FLAGS=-DWENDLE_KERNEL=\\"scalar\\"']))]
+    small, large = 16 << 10, 256 << 10
+    with open(bench.corpus, "rb") as f:
+        prose = f.read(large)
+    inputs = [("the corpus", prose), ("`th` repeated", b"th"), ("` the ` repeated", b" the ")]
+    log = os.path.join(bench.directory, "qemu.log")
+    rows = []
+    for label, unit in inputs:
+        text = (unit * (large // len(unit) + 1))[:large]
+        row = [label]
+        for _, program in programs:
+            extra = emulated_instructions(program, text, log) - emulated_instructions(program, text[:small], log)
+            row.append(f"{extra / (large - small):.2f}")
+        rows.append(row)
+    os.remove(log)
+    return Table("aarch64",
+                 f"Instructions a byte of the aarch64 program under `qemu-aarch64 -singlestep -d nochain,exec`, "
+                 f"{large >> 10} KiB of each input less {small >> 10} KiB; the first {large >> 10} KiB of the "
+                 f"corpus. Speed on ARM hardware is not measured.",
+                 ["input", *[label for label, _ in programs]], rows)
 
 
 def chunk_bytes():
@@ -413,6 +498,8 @@ TABLES = {
     "scaling": scaling_table,
     "sizes": sizes_table,
     "avx512": avx512_table,
+    "lanes128": lanes128_table,
+    "aarch64": aarch64_table,
 }
 
 

@@ -34,6 +34,10 @@ WENDLE = ""
 # only a program that hangs ever meets it.
 PATIENCE = 60.0
 
+# Under an emulator (WENDLE_EMULATED set), a limit set on the process
+# binds the emulator, which takes the emulated program's memory for it.
+LIMITS_BIND_THE_EMULATOR = "a data limit binds qemu-user, which maps the emulated program's memory itself"
+
 
 def run(data=b"", args=(), **kwargs):
     return subprocess.run([WENDLE, *args], input=data, capture_output=True, timeout=60, **kwargs)
@@ -523,6 +527,7 @@ class Memory(unittest.TestCase):
     def test_no_memory_at_all(self):
         self.assert_out_of_memory(run(b"the house\n", env=dict(os.environ, LD_PRELOAD=os.environ["WENDLE_NO_MEMORY"])))
 
+    @unittest.skipIf(os.environ.get("WENDLE_EMULATED"), LIMITS_BIND_THE_EMULATOR)
     def test_data_limit_leaving_no_room_for_the_buffers(self):
         # Room to load the program, not for the buffers it takes as it starts.
         limit = 256 << 10
@@ -554,6 +559,8 @@ class Memory(unittest.TestCase):
             source.write(b"the house\n" * (1 << 20))
             for name, environment, limits in environments:
                 with self.subTest(name):
+                    if limits and os.environ.get("WENDLE_EMULATED"):
+                        self.skipTest(LIMITS_BIND_THE_EMULATOR)
                     source.seek(0)
                     result = subprocess.run([WENDLE], stdin=source, capture_output=True, timeout=60,
                                             env=environment, preexec_fn=limits)

@@ -42,7 +42,7 @@ class per_kernel : public testing::TestWithParam<param> {
   void SetUp() override {
     const wendle::detail::kernel_entry& runs = kernel_of(this->GetParam());
     if (!runs.runs_here()) {
-      GTEST_SKIP() << "this processor cannot run the " << runs.name << " kernel";
+      GTEST_SKIP() << "this processor cannot run the " << runs.name << " kernel, which needs " << runs.needs;
     }
   }
 

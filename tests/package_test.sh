@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Makes the Debian packages in the package build tree BUILD (the package
-# preset) and checks them: control fields, contents, lintian with nothing
+# preset, or arm64-package for arm64) and checks them: control fields, contents, lintian with nothing
 # to report, the program's hardening, the packaged program run from an
 # extracted tree, and a program built against the extracted library. With
 # --install, also installs both packages with dpkg, runs /usr/bin/wendle
-# and removes them again.
+# and removes them again. Packages for another architecture than the
+# host's run under qemu-user and are built against with the target's
+# cross compiler; they cannot be installed here.
 # Usage: package_test.sh BUILD [--install]
 set -euo pipefail
 build=$1 install=${2:-}
@@ -24,9 +26,23 @@ for deb in "$program" "$development"; do
   dpkg-deb --contents "$deb" | awk '$6 !~ /\/$/ { print "   " $6 }'
 done
 
+# The packages' architecture, and how to build and run programs for it.
+architecture=$(dpkg-deb --field "$program" Architecture)
+[[ $(dpkg-deb --field "$development" Architecture) == "$architecture" ]] ||
+  fail "the two packages are for different architectures"
+multiarch=$(dpkg-architecture -a "$architecture" -qDEB_HOST_MULTIARCH 2> /dev/null)
+if [[ $architecture == "$(dpkg --print-architecture)" ]]; then
+  compiler=g++ run=()
+else
+  [[ $install != --install ]] || fail "packages for $architecture cannot be installed on this machine"
+  compiler=$multiarch-g++ run=("qemu-$(dpkg-architecture -a "$architecture" -qDEB_HOST_GNU_CPU 2> /dev/null)" -L "/usr/$multiarch")
+  for tool in "$compiler" "${run[0]}"; do
+    command -v "$tool" > /dev/null || fail "$tool is needed for packages for $architecture"
+  done
+fi
+
 # Every package: its name, a maintainer, a description, and its licence
 # and changelog where Debian looks for them.
-multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 for entry in "wendle:$program" "libwendle-dev:$development"; do
   name=${entry%%:*} deb=${entry#*:}
   [[ $(dpkg-deb --field "$deb" Package) == "$name" ]] || fail "$(basename "$deb") is not called $name"
@@ -61,21 +77,22 @@ echo "package_test: lintian reports no error or warning${lintian_output:+; infor
 dpkg-deb --extract "$program" "$work/program"
 hardening-check --nofortify --nocfprotection "$work/program/usr/bin/wendle" ||
   fail "the packaged program lacks hardening"
-[[ $(echo 'Hello there, this is my house' | "$work/program/usr/bin/wendle" 2>/dev/null) == "'ello fere, vis is me 'ahse" ]] ||
+[[ $(echo 'Hello there, this is my house' | "${run[@]}" "$work/program/usr/bin/wendle" 2>/dev/null) == "'ello fere, vis is me 'ahse" ]] ||
   fail "the packaged program gave the wrong output"
 zcat "$work/program/usr/share/man/man1/wendle.1.gz" | grep -q '^\.TH WENDLE 1' || fail "the manual page does not read back"
 echo "package_test: the packaged program runs from an extracted tree"
 
-# The packaged library as a programmer gets it: plain g++, the compiler's
+# The packaged library as a programmer gets it: plain g++ (the target's, for
+# another architecture), the compiler's
 # own default standard, and what the packaged pkg-config file says. The
 # file finds the tree from where it is, so the extracted tree serves.
 dpkg-deb --extract "$development" "$work/development"
 source=$(cd "$(dirname "$0")" && pwd)
 # shellcheck disable=SC2046: pkg-config's output is words
-g++ "$source/consumer/main.cpp" -o "$work/consumer" \
+"$compiler" "$source/consumer/main.cpp" -o "$work/consumer" \
   $(PKG_CONFIG_PATH="$work/development/usr/lib/$multiarch/pkgconfig" pkg-config --cflags --libs wendle)
-cmp -s <("$work/consumer") "$source/consumer/expected.txt" || fail "a program built against the packaged library gave the wrong output"
-echo "package_test: a program builds with plain g++ against the packaged library and runs"
+cmp -s <("${run[@]}" "$work/consumer") "$source/consumer/expected.txt" || fail "a program built against the packaged library gave the wrong output"
+echo "package_test: a program builds with plain $compiler against the packaged library and runs"
 
 if [[ $install == --install ]]; then
   for name in wendle libwendle-dev; do

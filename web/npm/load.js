@@ -65,7 +65,7 @@ export function ruleTable(wasm) {
 }
 
 // The engine's kernels by the names the package gives them.
-const kernelNames = new Map([['scalar', 'portable'], ['sse2', 'simd128']]);
+const kernelNames = new Map([['scalar', 'portable'], ['simd128', 'simd128']]);
 
 export function kernelOf(wasm) {
   const name = text(wasm, wasm.wendle_kernel_name(), wasm.wendle_kernel_name_size());

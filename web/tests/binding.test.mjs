@@ -33,8 +33,8 @@ function standIn({ kernel = 'scalar', place = 0 } = {}) {
 
 test('each kernel the engine has gets the package\'s name for it; any other is an error', () => {
   assert.equal(kernelOf(standIn({ kernel: 'scalar' })), 'portable');
-  assert.equal(kernelOf(standIn({ kernel: 'sse2' })), 'simd128');
-  for (const unknown of ['avx2', '', 'SSE2']) {
+  assert.equal(kernelOf(standIn({ kernel: 'simd128' })), 'simd128');
+  for (const unknown of ['avx2', 'sse2', '', 'SIMD128']) {
     assert.throws(() => kernelOf(standIn({ kernel: unknown })),
       new Error(`wendle: the engine runs a kernel this binding does not know: ${JSON.stringify(unknown)}`));
   }

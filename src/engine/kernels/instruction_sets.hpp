@@ -1,10 +1,15 @@
 // Which kernels a build has, by what its target can compile.
 #pragma once
 
-// Every x86-64 has SSE2; WebAssembly built with SIMD128 has it too, by
-// the compiler's translation of its intrinsics.
-#if defined(__x86_64__) || (defined(__wasm_simd128__) && defined(__SSE2__))
+// Every x86-64 has SSE2.
+#if defined(__x86_64__)
 #define WENDLE_SSE2_KERNEL
+#endif
+
+// SSSE3 is compiled on every x86-64 build, in a target region of its own,
+// and run where the processor has it.
+#if defined(__x86_64__)
+#define WENDLE_SSSE3_KERNEL
 #endif
 
 // AVX2 is compiled on every x86-64 build, in a target region of its own,
@@ -17,4 +22,15 @@
 // operating system saves its registers.
 #if defined(__x86_64__)
 #define WENDLE_AVX512_KERNEL
+#endif
+
+// Every aarch64 processor has NEON.
+#if defined(__aarch64__)
+#define WENDLE_NEON_KERNEL
+#endif
+
+// WebAssembly built with SIMD128: a runtime without it cannot load the
+// module at all.
+#if defined(__wasm_simd128__)
+#define WENDLE_SIMD128_KERNEL
 #endif

@@ -19,6 +19,10 @@ namespace {
 
 constexpr bool always() { return true; }
 
+#if defined(WENDLE_SSSE3_KERNEL)
+bool has_ssse3() { return __builtin_cpu_supports("ssse3"); }
+#endif
+
 #if defined(WENDLE_AVX2_KERNEL)
 // Every processor with AVX2 has LZCNT too, as far as we know; it has a
 // bit of its own all the same.
@@ -71,20 +75,35 @@ bool has_avx512() {
 
 // One kernel per instruction set, each needing what the one before it
 // needs and more: the processors that run a kernel run every one before
-// it. (A WebAssembly runtime without SIMD128 cannot load a module built
-// with it at all, so such a module can take SSE2 for granted.)
+// it. (Every aarch64 processor has NEON; a WebAssembly runtime without
+// SIMD128 cannot load a module built with it at all, so such a module can
+// take SIMD128 for granted.)
 constexpr std::array built = {
-    kernel_entry{"scalar", rewrite_line_scalar, rewrite_pieces_scalar, rewrite_block_scalar, nullptr, always},
+    kernel_entry{"scalar", rewrite_line_scalar, rewrite_pieces_scalar, rewrite_block_scalar, nullptr, always, "nothing"},
 #if defined(WENDLE_SSE2_KERNEL)
-    kernel_entry{"sse2", rewrite_line_sse2, rewrite_pieces_sse2, rewrite_block_sse2, nullptr, always},
+    kernel_entry{"sse2", rewrite_line_sse2, rewrite_pieces_sse2, rewrite_block_sse2, nullptr, always, "SSE2"},
+#endif
+#if defined(WENDLE_SSSE3_KERNEL)
+    // The 128-bit lanes, on a processor without AVX2.
+    kernel_entry{"ssse3", rewrite_line_ssse3, rewrite_pieces_ssse3, rewrite_block_ssse3, rewrite_block_candidates_ssse3,
+                 has_ssse3, "SSSE3"},
+#endif
+#if defined(WENDLE_NEON_KERNEL)
+    kernel_entry{"neon", rewrite_line_neon, rewrite_pieces_neon, rewrite_block_neon, rewrite_block_candidates_neon,
+                 always, "NEON"},
+#endif
+#if defined(WENDLE_SIMD128_KERNEL)
+    kernel_entry{"simd128", rewrite_line_simd128, rewrite_pieces_simd128, rewrite_block_simd128,
+                 rewrite_block_candidates_simd128, always, "SIMD128"},
 #endif
 #if defined(WENDLE_AVX2_KERNEL)
     kernel_entry{"avx2", rewrite_line_avx2, rewrite_pieces_avx2, rewrite_block_avx2, rewrite_block_candidates_avx2,
-                 has_avx2},
+                 has_avx2, "AVX2, POPCNT and LZCNT"},
 #endif
 #if defined(WENDLE_AVX512_KERNEL)
     // The lanes on 64 positions a stride, with no table to squeeze with.
-    kernel_entry{"avx512", rewrite_line_avx2, rewrite_pieces_avx2, rewrite_block_avx512, nullptr, has_avx512},
+    kernel_entry{"avx512", rewrite_line_avx2, rewrite_pieces_avx2, rewrite_block_avx512, nullptr, has_avx512,
+                 "AVX-512 F, BW, VL, VBMI and VBMI2, with the operating system saving their registers"},
 #endif
 };
 
@@ -92,7 +111,8 @@ constexpr std::array built = {
 // A build that fixes a kernel by a name no kernel has must not quietly
 // run another one instead.
 static_assert(std::ranges::any_of(built, [](const kernel_entry& entry) { return entry.name == WENDLE_KERNEL; }),
-              "WENDLE_KERNEL names no kernel of this build: scalar, and on x86-64 sse2, avx2 or avx512");
+              "WENDLE_KERNEL names no kernel of this build: scalar; on x86-64 sse2, ssse3, avx2 or avx512; on aarch64 "
+              "neon; in WebAssembly with SIMD128 simd128");
 #endif
 
 std::span<const kernel_entry> detect() {

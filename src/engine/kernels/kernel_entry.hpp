@@ -25,6 +25,8 @@ struct kernel_entry {
   // had (memory for a table), or null when it needs nothing.
   block_function fallback_block;
   bool (*runs_here)();  // whether this processor has the instruction set
+  // What a processor needs to run it, for saying why it is not run.
+  std::string_view needs;
 };
 
 }  // namespace wendle::detail

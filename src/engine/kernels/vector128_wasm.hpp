@@ -1,0 +1,50 @@
+// The 16-byte primitives of the 128-bit lanes (lanes128.hpp) with
+// WebAssembly's SIMD128, by its own intrinsics.
+#pragma once
+
+#ifndef WENDLE_TARGET_REGION_SIMD128
+#error "vector128_wasm.hpp is included inside the SIMD128 target region (target_simd128_begin.hpp)"
+#endif
+
+#include <wasm_simd128.h>
+
+#include <bit>
+#include <cstdint>
+
+#include "inlining.hpp"
+
+#define WENDLE_VECTOR128_PRIMITIVES simd128
+
+namespace wendle::detail {
+
+struct vector128 {
+  using vector = v128_t;
+
+  WENDLE_ALWAYS_INLINE static vector load(const void* at) { return wasm_v128_load(at); }
+  WENDLE_ALWAYS_INLINE static void store(char* to, vector bytes) { wasm_v128_store(to, bytes); }
+  WENDLE_ALWAYS_INLINE static vector splat(std::uint8_t byte) { return wasm_u8x16_splat(byte); }
+  WENDLE_ALWAYS_INLINE static vector zero() { return wasm_i64x2_const(0, 0); }
+  WENDLE_ALWAYS_INLINE static vector equal(vector a, vector b) { return wasm_i8x16_eq(a, b); }
+  WENDLE_ALWAYS_INLINE static vector both(vector a, vector b) { return wasm_v128_and(a, b); }
+  WENDLE_ALWAYS_INLINE static vector either(vector a, vector b) { return wasm_v128_or(a, b); }
+  WENDLE_ALWAYS_INLINE static vector differ(vector a, vector b) { return wasm_v128_xor(a, b); }
+  // The bytes of `a` where `unless` is clear.
+  WENDLE_ALWAYS_INLINE static vector but_not(vector a, vector unless) { return wasm_v128_andnot(a, unless); }
+  WENDLE_ALWAYS_INLINE static vector high_halves(vector bytes) { return wasm_u8x16_shr(bytes, 4); }
+  // A bit for each byte of two vectors whose high bit is set, the first's low.
+  WENDLE_ALWAYS_INLINE static std::uint32_t high_bits(vector low, vector high) {
+    return wasm_i8x16_bitmask(low) | wasm_i8x16_bitmask(high) << 16U;
+  }
+  // table[index & 15]; swizzle gives zero for an index past 15, so the
+  // high half is cleared first.
+  WENDLE_ALWAYS_INLINE static vector look_up(vector table, vector index) {
+    return wasm_i8x16_swizzle(table, wasm_v128_and(index, wasm_u8x16_splat(0x0f)));
+  }
+  // bytes[order], zero where order is 0x80.
+  WENDLE_ALWAYS_INLINE static vector shuffle(vector bytes, vector order) { return wasm_i8x16_swizzle(bytes, order); }
+  WENDLE_ALWAYS_INLINE static unsigned count_ones(unsigned sixteen_bits) {
+    return static_cast<unsigned>(std::popcount(sixteen_bits));
+  }
+};
+
+}  // namespace wendle::detail
