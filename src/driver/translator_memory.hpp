@@ -7,7 +7,7 @@
 
 namespace wendle::io {
 
-// The translator's buffers, some 130 KB, are the only memory the run
+// The translator's buffers, some 129 KiB, are the only memory the run
 // takes, all of it here, before the first read. They come from the heap
 // so that a system short of memory can say so: static storage it could
 // not give would kill the program as it starts, with no word of why. And
