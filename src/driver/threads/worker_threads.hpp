@@ -1,0 +1,57 @@
+// Threads on stacks that this program maps itself, every one joined when
+// the group ends.
+//
+// The C library frees a stack it allocated in two steps: when the thread
+// on it ends, its used pages go back to the system (madvise), and at the
+// join the stack is unmapped. Each step has every core the program runs
+// on flush its TLB, and on a virtual machine, where waking a core to do
+// so is slow, those steps held the end of a run on eight threads up by
+// more than a millisecond. A stack the program gives is left alone; the
+// group unmaps all of them at once, after every thread has ended.
+#pragma once
+
+#include <pthread.h>
+
+#include <cstddef>
+#include <vector>
+
+namespace wendle::file {
+
+class worker_threads {
+ public:
+  // A thread's stack. The threads call a translator, the kernels and
+  // read and write, which use far less, even built with a sanitizer.
+  static constexpr std::size_t stack_bytes = std::size_t{256} << 10;
+
+  // Stacks for at most `most` threads, each with a page below it that
+  // may not be touched, so that a thread that overflows its stack stops
+  // the program rather than write over another's.
+  explicit worker_threads(std::size_t most);
+  worker_threads(const worker_threads&) = delete;
+  worker_threads& operator=(const worker_threads&) = delete;
+  worker_threads(worker_threads&&) = delete;
+  worker_threads& operator=(worker_threads&&) = delete;
+  ~worker_threads();
+
+  // Starts `body()` on a thread of its own; false if no stack is left or
+  // the system could not start it. `body` must last as long as the group.
+  template <class Body>
+  bool start(Body& body) {
+    return start(
+        [](void* callable) -> void* {
+          (*static_cast<Body*>(callable))();
+          return nullptr;
+        },
+        &body);
+  }
+
+ private:
+  bool start(void* (*entry)(void*), void* callable);
+
+  std::size_t most_;
+  std::size_t page_bytes_;
+  void* stacks_;  // MAP_FAILED if they could not be mapped
+  std::vector<pthread_t> threads_;
+};
+
+}  // namespace wendle::file
