@@ -146,8 +146,7 @@ std::optional<run_end> filter_file(int input, int output) {
     }
     worker->run();
   };
-  while (running->start(work)) {
-  }
+  (void)running->start_all(work);
   running.reset();
   const std::optional<run_end> end = order->result();
   if (!end) {

@@ -12,7 +12,9 @@
 
 #include <pthread.h>
 
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 #include <vector>
 
 namespace wendle::file {
@@ -23,35 +25,39 @@ class worker_threads {
   // read and write, which use far less, even built with a sanitizer.
   static constexpr std::size_t stack_bytes = std::size_t{256} << 10;
 
-  // Stacks for at most `most` threads, each with a page below it that
-  // may not be touched, so that a thread that overflows its stack stops
-  // the program rather than write over another's.
-  explicit worker_threads(std::size_t most);
+  // Stacks for `count` threads, each with a page below it that may not be
+  // touched, so that a thread that overflows its stack stops the program
+  // rather than write over another's.
+  explicit worker_threads(std::size_t count);
   worker_threads(const worker_threads&) = delete;
   worker_threads& operator=(const worker_threads&) = delete;
   worker_threads(worker_threads&&) = delete;
   worker_threads& operator=(worker_threads&&) = delete;
   ~worker_threads();
 
-  // Starts `body()` on a thread of its own; false if no stack is left or
-  // the system could not start it. `body` must last as long as the group.
+  // Starts the threads, as many as the system lets, each to call
+  // `body()` once all have started; returns how many started. `body`
+  // must last as long as the group.
   template <class Body>
-  bool start(Body& body) {
-    return start(
-        [](void* callable) -> void* {
-          (*static_cast<Body*>(callable))();
-          return nullptr;
-        },
-        &body);
+  std::size_t start_all(Body& body) {
+    call_ = [](void* callable) { (*static_cast<Body*>(callable))(); };
+    callable_ = &body;
+    return start_all();
   }
 
  private:
-  bool start(void* (*entry)(void*), void* callable);
+  std::size_t start_all();
+  static void* run(void* group);
 
-  std::size_t most_;
+  std::size_t count_;
   std::size_t page_bytes_;
   void* stacks_;  // MAP_FAILED if they could not be mapped
   std::vector<pthread_t> threads_;
+  void (*call_)(void*) = nullptr;
+  void* callable_ = nullptr;
+  std::mutex gate_mutex_;
+  std::condition_variable gate_;
+  bool gate_open_ = false;
 };
 
 }  // namespace wendle::file
