@@ -62,7 +62,8 @@ constexpr auto output_capacity = static_cast<std::size_t>(chunk_bytes + chunk_by
 // buffer that chunk ends are looked for in. So it is bounded by the thread
 // count alone, whatever the file's size: with 256 KiB chunks, about
 // threads * 947 KiB + 64 KiB, 11.2 MiB for 12 threads, on top of the
-// 3 MiB of a run on one thread.
+// 3 MiB of a run on one thread. The threads' stacks are mapped apart, and
+// each thread touches two pages of its own.
 constexpr std::size_t memory_for_threads(std::size_t threads) {
   return threads * (sizeof(chunk_worker) + buffers_per_thread * output_capacity) + sizeof(chunk_claims) +
          chunk_claims::scan_bytes;

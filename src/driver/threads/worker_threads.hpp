@@ -21,9 +21,11 @@ namespace wendle::file {
 
 class worker_threads {
  public:
-  // A thread's stack. The threads call a translator, the kernels and
-  // read and write, which use far less, even built with a sanitizer.
-  static constexpr std::size_t stack_bytes = std::size_t{256} << 10;
+  // A thread's stack, and room for the thread's own data, which the C
+  // library keeps at its top. The threads call a translator, the kernels
+  // and read and write, and touch a few KiB of it; a build with
+  // ThreadSanitizer keeps 900 KiB of its own data there.
+  static constexpr std::size_t stack_bytes = std::size_t{2} << 20;
 
   // Stacks for `count` threads, each with a page below it that may not be
   // touched, so that a thread that overflows its stack stops the program
