@@ -433,39 +433,82 @@ def context_switches(command, input_path, env):
     return None
 
 
+def split_into_parts(path, count):
+    """The file cut at line ends into `count` parts of about equal size,
+    each a file of its own beside it."""
+    with open(path, "rb") as f:
+        text = f.read()
+    parts, start = [], 0
+    for number in range(1, count + 1):
+        end = len(text) if number == count else text.index(b"\n", len(text) * number // count) + 1
+        part = f"{path}.{number}-of-{count}"
+        with open(part, "wb") as f:
+            f.write(text[start:end])
+        parts.append(part)
+        start = end
+    return parts
+
+
+def run_at_once(command, input_paths, env):
+    """Runs a command on each input at once; the wall time until all end."""
+    sources = [open(path, "rb") for path in input_paths]
+    try:
+        with open(os.devnull, "wb") as sink:
+            start = time.perf_counter()
+            running = [subprocess.Popen(command, stdin=source, stdout=sink, stderr=subprocess.DEVNULL, env=env)
+                       for source in sources]
+            if any(process.wait() != 0 for process in running):
+                raise RuntimeError(f"{command[0]} failed on a part")
+            return time.perf_counter() - start
+    finally:
+        for source in sources:
+            source.close()
+
+
 def scaling_table(bench):
     """wendle on 400 MB and 1.6 GB files on 1, 2, 4, 8 and every core's
-    threads against N times one thread, and cat on the same file; context
-    switches per chunk and peak memory on every core's threads."""
+    threads against N times one thread, against N one-thread runs at once
+    on the file's N parts (what N cores of this machine give to N separate
+    programs), and against cat on the same file; context switches per
+    chunk and peak memory on every core's threads."""
     cores = len(os.sched_getaffinity(0))
     counts = sorted({1, 2, 4, 8, cores} & set(range(1, cores + 1)))
     per_chunk = chunk_bytes()
+    one_thread = dict(os.environ, WENDLE_THREADS="1")
     rows = []
     for megabytes in (400, 1600):
         path, size = make_input(bench.directory, bench.corpus, megabytes, "scaling.txt")
+        parts = {count: split_into_parts(path, count) for count in counts if count > 1}
         timers = {"cat": lambda p=path: run(["cat"], p)}
         for count in counts:
             timers[count] = lambda p=path, n=count: run(bench.wendle, p, dict(os.environ, WENDLE_THREADS=str(n)))
+            if count > 1:
+                timers[f"parts {count}"] = lambda n=count: run_at_once(bench.wendle, parts[n], one_thread)
         best = best_of_turns(timers, bench.runs)
         name = f"{size / 1e6:.0f} MB"
-        rows.append([name, "`cat`", f"{size / best['cat'] / 1e6:.0f}", "", "1.00×", "", ""])
+        rows.append([name, "`cat`", f"{size / best['cat'] / 1e6:.0f}", "", "", "1.00×", "", ""])
         env = dict(os.environ, WENDLE_THREADS=str(cores))
         for count in counts:
             share = best[1] / best[count] / count
+            against_parts = f"{best[f'parts {count}'] / best[count]:.2f}" if count > 1 else ""
             switches = peak = ""
             if count == cores:
                 counted = context_switches(bench.wendle, path, env)
                 switches = "not counted" if counted is None else f"{counted / (size / per_chunk):.3f}"
                 peak = f"{max(peak_memory(bench.wendle, path, env) for _ in range(3))} KiB"
             rows.append([name, f"`WENDLE_THREADS={count}`", f"{size / best[count] / 1e6:.0f}", f"{share:.2f}",
-                         f"{best[count] / best['cat']:.2f}×", switches, peak])
+                         against_parts, f"{best[count] / best['cat']:.2f}×", switches, peak])
+        for files in parts.values():
+            for part in files:
+                os.remove(part)
         os.remove(path)
     return Table("Threads that scale",
                  f"{os.path.basename(bench.corpus)} repeated, file to `/dev/null`, best of {bench.runs}, taking "
-                 f"turns; {cores} cores to run on; context switches (`perf stat`) per {per_chunk >> 10} KiB "
-                 "chunk and peak memory on every core's threads.",
-                 ["file", "run", "MB/s", "of N × one thread", "time against `cat`", "switches a chunk",
-                  "peak memory"], rows)
+                 f"turns; {cores} cores to run on. N separate one-thread runs at once, each on its Nth of the "
+                 "file, show what N cores give here; above 1.00, wendle's N threads finished first. Context "
+                 f"switches (`perf stat`) per {per_chunk >> 10} KiB chunk and peak memory on every core's threads.",
+                 ["file", "run", "MB/s", "of N × one thread", "of N runs at once", "time against `cat`",
+                  "switches a chunk", "peak memory"], rows)
 
 
 def sizes_table(bench):

@@ -144,10 +144,11 @@ TEST(translator_contract, reset_forgets_what_is_held_and_delivers_nothing_more) 
 }
 
 // Calls a sink might make into its own translator.
-const std::array<translator_call, 5> reentries = {{
+const std::array<translator_call, 6> reentries = {{
     {"feed", [](wendle::translator& t) { t.feed("the\n"); }},
     {"input_space", [](wendle::translator& t) { (void)t.input_space(); }},
     {"commit", [](wendle::translator& t) { t.commit(0); }},
+    {"rewrite_into", [](wendle::translator& t) { t.rewrite_into({}); }},
     {"finish", [](wendle::translator& t) { t.finish(); }},
     {"reset", [](wendle::translator& t) { t.reset(); }},
 }};

@@ -112,9 +112,8 @@ class char_span {
 // the exception goes on to their caller and the translator is as it was
 // constructed: it holds no input and is ready for a new one; what the
 // sink received before it threw is all that was delivered. The sink must
-// not call its own translator: feed, input_space, commit, finish and
-// reset throw std::logic_error when called from inside the sink, and
-// change nothing.
+// not call its own translator: every member function below throws
+// std::logic_error when called from inside the sink, and changes nothing.
 class translator {
  public:
   using sink = std::function<void(std::string_view)>;
@@ -138,6 +137,17 @@ class translator {
   [[nodiscard]] char_span input_space();
   void commit(std::size_t count);
 
+  // The same without a copy on the way out: the next feed, commit or
+  // finish rewrites straight into `space`, if it is large enough for what
+  // that rewrite holds, and the text the sink then receives starts at
+  // space.data(); otherwise it rewrites into the translator's own buffer,
+  // as always. A space of output_room bytes is always large enough. The
+  // rewriting may use all of the space, past the text too, and gives the
+  // space up when that call returns: give it again before each call that
+  // should use it.
+  static constexpr std::size_t output_room = detail::block_output_room(std::size_t{1} << 16);
+  void rewrite_into(char_span space);
+
   // Ends the input: a last line without a line feed is written with one.
   // The translator is then ready for a new input.
   void finish();
@@ -157,6 +167,7 @@ class translator {
   // Large enough that the rewriting and the writes of a big input go by
   // in few, long stretches; small enough to stay in cache.
   static constexpr std::size_t input_capacity = std::size_t{1} << 16;
+  static_assert(output_room == detail::block_output_room(input_capacity));
 
   void refuse_from_sink() const;
   // `input_ends`: no input follows what the translator holds.
@@ -165,6 +176,7 @@ class translator {
   sink output_;
   std::array<char, input_capacity + detail::block_overrun> input_{};            // input not yet rewritten
   std::array<char, detail::block_output_room(input_capacity)> rewritten_{};  // what the rewriting of input_ gives
+  char_span offered_{};                                                       // where the next rewrite may go
   std::size_t used_ = 0;                                                      // bytes held in input_
   bool in_sink_ = false;                                                      // the sink is running
   bool at_text_start_ = true;                                                 // no output yet since the input began

@@ -54,6 +54,11 @@ void translator::commit(std::size_t count) {
   write_complete_pieces(false);
 }
 
+void translator::rewrite_into(char_span space) {
+  refuse_from_sink();
+  offered_ = space;
+}
+
 void translator::finish() {
   refuse_from_sink();
   write_complete_pieces(true);
@@ -74,6 +79,7 @@ void translator::reset() {
   refuse_from_sink();
   used_ = 0;
   at_text_start_ = true;
+  offered_ = {};
 }
 
 namespace {
@@ -111,6 +117,8 @@ std::size_t last_line_feed(std::string_view text) {
 // at the last of its cuts that the input so far settles: a cut next to
 // the limit can depend on bytes that have yet to arrive.
 void translator::write_complete_pieces(bool input_ends) {
+  // A space that rewrite_into offered is given up here, used or not.
+  const char_span offered = std::exchange(offered_, {});
   const std::string_view held(input_.data(), used_);
   const std::size_t last = last_line_feed(held);
   std::size_t complete = last == std::string_view::npos ? 0 : last + 1;
@@ -124,16 +132,17 @@ void translator::write_complete_pieces(bool input_ends) {
   if (complete == 0) {
     return;
   }
-  const std::size_t length = detail::chosen_kernel().block(input_.data(), complete, rewritten_.data());
+  char* const rewritten = offered.size() >= detail::block_output_room(complete) ? offered.data() : rewritten_.data();
+  const std::size_t length = detail::chosen_kernel().block(input_.data(), complete, rewritten);
   // The first piece always holds the mark and the character after it: a
   // mark holds no line feed, and is far shorter than a piece.
   if (at_text_start_ && detail::has_h_after_mark(held.substr(0, complete))) {
-    detail::apply_h_after_mark(rewritten_.data());
+    detail::apply_h_after_mark(rewritten);
   }
   at_text_start_ = false;
   in_sink_ = true;
   try {
-    output_(std::string_view(rewritten_.data(), length));
+    output_(std::string_view(rewritten, length));
   } catch (...) {
     // What the sink took before it threw is all it gets: the input held
     // goes with the exception, and the translator starts afresh.

@@ -139,10 +139,10 @@ void chunk_order::end(const run_end& how) {
 }
 
 // Once the workers have stopped, the last chunk has been written and ended
-// the run, or the run ended before it.
-run_end chunk_order::result() {
+// the run, or the run ended before it, unless no worker ran at all.
+std::optional<run_end> chunk_order::result() {
   const std::scoped_lock lock(std::adopt_lock, take_brief_lock(mutex_));
-  return end_.value();
+  return end_;
 }
 
 }  // namespace wendle::file

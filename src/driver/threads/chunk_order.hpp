@@ -61,8 +61,9 @@ class chunk_order {
   // The chunk holding the turn ends the run.
   void end_run(const run_end& how, std::size_t buffer);
 
-  // How the run ended, once the workers have stopped.
-  [[nodiscard]] run_end result();
+  // How the run ended, once the workers have stopped; nothing if no
+  // worker ran.
+  [[nodiscard]] std::optional<run_end> result();
 
  private:
   void queue(std::size_t sequence, const finished_chunk& chunk);

@@ -93,6 +93,8 @@ chunk_worker::read_stop chunk_worker::read(std::int64_t from, std::int64_t to) {
     if (got.count == 0) {
       return {at, true, 0};
     }
+    const std::span<char> unheld = order_.buffer(buffer_).subspan(held_);
+    filter_.rewrite_into({unheld.data(), unheld.size()});
     filter_.commit(got.count);
     at += static_cast<std::int64_t>(got.count);
     if (state_ == chunk_state::given_up || state_ == chunk_state::write_failed) {
@@ -120,6 +122,11 @@ void chunk_worker::take(std::string_view text) {
     return;
   }
   const std::span<char> buffer = order_.buffer(buffer_);
+  if (text.data() == buffer.data() + held_) {
+    // Rewritten straight into the buffer, right after what it held.
+    held_ += text.size();
+    return;
+  }
   if (text.size() > buffer.size() - held_) {
     if (state_ == chunk_state::held && !take_turn()) {
       return;

@@ -6,11 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <exception>
 #include <memory>
 #include <new>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "chunk_claims.hpp"
@@ -18,6 +16,7 @@
 #include "chunk_plan.hpp"
 #include "chunk_worker.hpp"
 #include "thread_count.hpp"
+#include "worker_threads.hpp"
 
 namespace wendle::file {
 namespace {
@@ -63,7 +62,8 @@ constexpr auto output_capacity = static_cast<std::size_t>(chunk_bytes + chunk_by
 // buffer that chunk ends are looked for in. So it is bounded by the thread
 // count alone, whatever the file's size: with 256 KiB chunks, about
 // threads * 947 KiB + 64 KiB, 11.2 MiB for 12 threads, on top of the
-// 3 MiB of a run on one thread.
+// 3 MiB of a run on one thread. The threads' stacks are mapped apart, and
+// each thread touches two pages of its own.
 constexpr std::size_t memory_for_threads(std::size_t threads) {
   return threads * (sizeof(chunk_worker) + buffers_per_thread * output_capacity) + sizeof(chunk_claims) +
          chunk_claims::scan_bytes;
@@ -127,37 +127,33 @@ std::optional<run_end> filter_file(int input, int output) {
   // filter, which says so if it cannot run either.
   std::optional<chunk_claims> claims;
   std::optional<chunk_order> order;
-  std::vector<std::unique_ptr<chunk_worker>> workers;
+  std::optional<worker_threads> running;
   try {
     claims.emplace(plan);
     order.emplace(output, threads * buffers_per_thread, output_capacity);
-    workers.reserve(threads);
-    while (workers.size() < threads) {
-      workers.push_back(std::make_unique<chunk_worker>(plan, *claims, *order));
-    }
+    running.emplace(threads);
   } catch (const std::bad_alloc&) {
-    if (workers.empty()) {
-      return std::nullopt;
-    }
+    return std::nullopt;
   }
-  {
-    std::vector<std::jthread> running;
+  // Each worker is made on its own thread, so that the threads first touch
+  // their memory at once rather than one after another. A thread with no
+  // memory for its worker leaves the work to the others.
+  auto work = [&plan, &claims, &order] {
+    std::unique_ptr<chunk_worker> worker;
     try {
-      running.reserve(workers.size());
-      for (const std::unique_ptr<chunk_worker>& worker : workers) {
-        running.emplace_back([&worker] { worker->run(); });
-      }
-    } catch (const std::exception&) {
-      // A thread the system could not start (std::system_error) or had no
-      // memory for (std::bad_alloc): fewer threads still do the whole job;
-      // with none, the file is left as it was for the streaming filter.
-      if (running.empty()) {
-        return std::nullopt;
-      }
+      worker = std::make_unique<chunk_worker>(plan, *claims, *order);
+    } catch (const std::bad_alloc&) {
+      return;
     }
+    worker->run();
+  };
+  (void)running->start_all(work);
+  running.reset();
+  const std::optional<run_end> end = order->result();
+  if (!end) {
+    return std::nullopt;
   }
-  const run_end end = order->result();
-  (void)lseek(input, end.offset, SEEK_SET);
+  (void)lseek(input, end->offset, SEEK_SET);
   return end;
 }
 

@@ -1,0 +1,81 @@
+#include "worker_threads.hpp"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace wendle::file {
+namespace {
+
+std::size_t page_size() {
+  const long size = sysconf(_SC_PAGESIZE);
+  return size > 0 ? static_cast<std::size_t>(size) : std::size_t{4096};
+}
+
+}  // namespace
+
+worker_threads::worker_threads(std::size_t count)
+    : count_(count),
+      page_bytes_(page_size()),
+      stacks_(mmap(nullptr, count * (page_bytes_ + stack_bytes), PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0)) {
+  if (stacks_ == MAP_FAILED) {
+    return;
+  }
+  // Each stack grows down towards the guard page below it.
+  for (std::size_t stack = 0; stack < count_; ++stack) {
+    if (mprotect(static_cast<char*>(stacks_) + stack * (page_bytes_ + stack_bytes), page_bytes_, PROT_NONE) != 0) {
+      (void)munmap(stacks_, count_ * (page_bytes_ + stack_bytes));
+      stacks_ = MAP_FAILED;
+      return;
+    }
+  }
+  threads_.reserve(count_);
+}
+
+worker_threads::~worker_threads() {
+  for (const pthread_t thread : threads_) {
+    (void)pthread_join(thread, nullptr);
+  }
+  if (stacks_ != MAP_FAILED) {
+    (void)munmap(stacks_, count_ * (page_bytes_ + stack_bytes));
+  }
+}
+
+// A thread just started may take the core of the thread that starts it,
+// which then waits for another core, at times for milliseconds, before it
+// starts the next: so the threads wait until all of them have started.
+std::size_t worker_threads::start_all() {
+  if (stacks_ != MAP_FAILED) {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) == 0) {
+      while (threads_.size() < count_) {
+        char* const stack = static_cast<char*>(stacks_) + threads_.size() * (page_bytes_ + stack_bytes) + page_bytes_;
+        pthread_t thread{};
+        if (pthread_attr_setstack(&attributes, stack, stack_bytes) != 0 ||
+            pthread_create(&thread, &attributes, run, this) != 0) {
+          break;
+        }
+        threads_.push_back(thread);
+      }
+      (void)pthread_attr_destroy(&attributes);
+    }
+  }
+  {
+    const std::scoped_lock lock(gate_mutex_);
+    gate_open_ = true;
+  }
+  gate_.notify_all();
+  return threads_.size();
+}
+
+void* worker_threads::run(void* group) {
+  auto& threads = *static_cast<worker_threads*>(group);
+  {
+    std::unique_lock lock(threads.gate_mutex_);
+    threads.gate_.wait(lock, [&threads] { return threads.gate_open_; });
+  }
+  threads.call_(threads.callable_);
+  return nullptr;
+}
+
+}  // namespace wendle::file
