@@ -9,6 +9,7 @@
 #include <arm_neon.h>
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "inlining.hpp"
@@ -19,6 +20,9 @@ namespace wendle::detail {
 
 struct vector128 {
   using vector = uint8x16_t;
+  // A stride is two vectors: 32 positions, as wide as the AVX2 lanes'
+  // masks, and high_bits gathers both vectors' bits in one go.
+  static constexpr std::size_t stride_vectors = 2;
 
   WENDLE_ALWAYS_INLINE static vector load(const void* at) { return vld1q_u8(static_cast<const std::uint8_t*>(at)); }
   WENDLE_ALWAYS_INLINE static void store(char* to, vector bytes) {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "inlining.hpp"
@@ -21,6 +22,9 @@ namespace wendle::detail {
 
 struct vector128 {
   using vector = __m128i;
+  // A stride is two vectors: 32 positions, as wide as the AVX2 lanes'
+  // masks.
+  static constexpr std::size_t stride_vectors = 2;
 
   WENDLE_ALWAYS_INLINE static vector load(const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); }
   WENDLE_ALWAYS_INLINE static void store(char* to, vector bytes) {

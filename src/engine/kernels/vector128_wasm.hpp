@@ -9,6 +9,7 @@
 #include <wasm_simd128.h>
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "inlining.hpp"
@@ -19,6 +20,10 @@ namespace wendle::detail {
 
 struct vector128 {
   using vector = v128_t;
+  // A stride is one vector. V8 keeps what one vector's working out needs
+  // in registers; with two, it spills most of it to the stack and reloads
+  // it at each use, and the module runs at about two thirds the speed.
+  static constexpr std::size_t stride_vectors = 1;
 
   WENDLE_ALWAYS_INLINE static vector load(const void* at) { return wasm_v128_load(at); }
   WENDLE_ALWAYS_INLINE static void store(char* to, vector bytes) { wasm_v128_store(to, bytes); }
@@ -31,9 +36,9 @@ struct vector128 {
   // The bytes of `a` where `unless` is clear.
   WENDLE_ALWAYS_INLINE static vector but_not(vector a, vector unless) { return wasm_v128_andnot(a, unless); }
   WENDLE_ALWAYS_INLINE static vector high_halves(vector bytes) { return wasm_u8x16_shr(bytes, 4); }
-  // A bit for each byte of two vectors whose high bit is set, the first's low.
-  WENDLE_ALWAYS_INLINE static std::uint32_t high_bits(vector low, vector high) {
-    return wasm_i8x16_bitmask(low) | wasm_i8x16_bitmask(high) << 16U;
+  // A bit for each byte whose high bit is set, the first byte's lowest.
+  WENDLE_ALWAYS_INLINE static std::uint16_t high_bits(vector bytes) {
+    return static_cast<std::uint16_t>(wasm_i8x16_bitmask(bytes));
   }
   // table[index & 15]; swizzle gives zero for an index past 15, so the
   // high half is cleared first.
