@@ -91,6 +91,9 @@ WENDLE_ALWAYS_INLINE lane_bytes both_lanes(lane_bytes a, lane_bytes b) {
 WENDLE_ALWAYS_INLINE lane_bytes either_lanes(lane_bytes a, lane_bytes b) {
   return each_part<vector128::either>(a, b, vector_parts{});
 }
+WENDLE_ALWAYS_INLINE lane_bytes either_mask_lanes(lane_bytes a, lane_bytes b) {
+  return each_part<vector128::either_mask>(a, b, vector_parts{});
+}
 WENDLE_ALWAYS_INLINE lane_bytes differ_lanes(lane_bytes a, lane_bytes b) {
   return each_part<vector128::differ>(a, b, vector_parts{});
 }
@@ -124,11 +127,20 @@ WENDLE_ALWAYS_INLINE lane_bytes all_of128(lane_bytes first, lanes... rest) {
   return first;
 }
 
+// Where any of the masks is set.
 template <typename... lanes>
 WENDLE_ALWAYS_INLINE lane_bytes any_of128(lanes... values) {
   lane_bytes any = zero_lanes();
-  ((any = either_lanes(any, values)), ...);
+  ((any = either_mask_lanes(any, values)), ...);
   return any;
+}
+
+// The bytes of all the values or-ed together; they need not be masks.
+template <typename... lanes>
+WENDLE_ALWAYS_INLINE lane_bytes merged128(lanes... values) {
+  lane_bytes merged = zero_lanes();
+  ((merged = either_lanes(merged, values)), ...);
+  return merged;
 }
 
 template <std::size_t rule, int at, std::size_t... i>
@@ -245,7 +257,7 @@ WENDLE_ALWAYS_INLINE lane_bytes layer_change128(window128 window, lane_bytes tex
 template <std::size_t... layer>
 WENDLE_ALWAYS_INLINE lane_edits128 edits_of128(window128 window, lane_bytes text,
                                                              std::index_sequence<layer...> /*layers*/) {
-  return {any_of128(layer_change128<layer>(window, text)...),
+  return {merged128(layer_change128<layer>(window, text)...),
           where_taken128<dropping_groups128>(window, std::make_index_sequence<effect_groups.count>{})};
 }
 

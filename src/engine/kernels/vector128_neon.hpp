@@ -33,6 +33,8 @@ struct vector128 {
   WENDLE_ALWAYS_INLINE static vector equal(vector a, vector b) { return vceqq_u8(a, b); }
   WENDLE_ALWAYS_INLINE static vector both(vector a, vector b) { return vandq_u8(a, b); }
   WENDLE_ALWAYS_INLINE static vector either(vector a, vector b) { return vorrq_u8(a, b); }
+  // The or of two masks, each byte 0 or 0xff.
+  WENDLE_ALWAYS_INLINE static vector either_mask(vector a, vector b) { return either(a, b); }
   WENDLE_ALWAYS_INLINE static vector differ(vector a, vector b) { return veorq_u8(a, b); }
   // The bytes of `a` where `unless` is clear.
   WENDLE_ALWAYS_INLINE static vector but_not(vector a, vector unless) { return vbicq_u8(a, unless); }
