@@ -22,7 +22,7 @@ struct vector128 {
   using vector = v128_t;
   // A stride is one vector. V8 keeps what one vector's working out needs
   // in registers; with two, it spills most of it to the stack and reloads
-  // it at each use, and the module runs at about two thirds the speed.
+  // it at each use, and the module ran at about 70% of the speed.
   static constexpr std::size_t stride_vectors = 1;
 
   WENDLE_ALWAYS_INLINE static vector load(const void* at) { return wasm_v128_load(at); }
@@ -35,8 +35,8 @@ struct vector128 {
   // The or of two masks, each byte 0 or 0xff, as their greater bytes. An or
   // of compares the compiler folds into a vector of booleans, which it then
   // widens back with two shifts, ten instructions under V8, each time one
-  // is used; it leaves a maximum as it is, one instruction. The lanes run
-  // about a sixth faster in Node.
+  // is used; it leaves a maximum as it is, one instruction. The module ran
+  // 10 to 15% faster in Node for it.
   WENDLE_ALWAYS_INLINE static vector either_mask(vector a, vector b) { return wasm_u8x16_max(a, b); }
   WENDLE_ALWAYS_INLINE static vector differ(vector a, vector b) { return wasm_v128_xor(a, b); }
   // The bytes of `a` where `unless` is clear.
