@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,8 +18,11 @@
 namespace {
 
 // A translator and the output of the last call made on it, kept until the
-// next call. One call gives at most one block's output, so the string's
-// capacity stops growing after the first few calls.
+// next call. One call gives at most one block's output, so the vector's
+// capacity stops growing after the first few calls. A vector, not a
+// string: its insert is compiled here, where the SIMD128 module's bulk
+// memory makes the copy one memory.copy, while the string's append is the
+// C library's, which copies four bytes at a time.
 class stream {
  public:
   stream() { start_afresh(); }
@@ -47,13 +49,13 @@ class stream {
   // in the same place, so its handle stays the same.
   void start_afresh() {
     output_.clear();
-    filter_.emplace([this](std::string_view text) { output_.append(text); });
+    filter_.emplace([this](std::string_view text) { output_.insert(output_.end(), text.begin(), text.end()); });
   }
 
-  [[nodiscard]] const std::string& output() const { return output_; }
+  [[nodiscard]] const std::vector<char>& output() const { return output_; }
 
  private:
-  std::string output_;
+  std::vector<char> output_;
   std::optional<wendle::translator> filter_;
 };
 

@@ -1,4 +1,5 @@
 // Translator: the filter as a stream, on an engine translator of its own.
+import { OutputGatherer } from './gather.js';
 import { describe, requireInput } from './input.js';
 import { EngineStream } from './stream.js';
 
@@ -37,10 +38,7 @@ export function makeTranslator(wasm) {
       this.#onOutput = onOutput;
       this.#decoder = kind === 'string' ? new TextDecoder('utf-8', { ignoreBOM: true }) : null;
       this.#stream = new EngineStream(wasm);
-      this.#emit = (view) => {
-        const bytes = view.slice();
-        this.#onOutput(this.#decoder ? this.#decoder.decode(bytes, { stream: true }) : bytes);
-      };
+      this.#emit = (view) => this.#deliver(view.slice());
       abandoned.register(this, this.#stream.handle, this);
     }
 
@@ -48,10 +46,10 @@ export function makeTranslator(wasm) {
       requireInput(chunk, 'Translator.feed()');
       this.#run('feed', () => {
         if (typeof chunk === 'string') {
-          this.#stream.feed(encoder.encode(this.#wholeCharacters(chunk)), this.#emit);
+          this.#feedGathered(encoder.encode(this.#wholeCharacters(chunk)));
         } else if (chunk.length > 0) {
           this.#releaseHalf();
-          this.#stream.feed(chunk, this.#emit);
+          this.#feedGathered(chunk);
         }
       });
     }
@@ -76,6 +74,21 @@ export function makeTranslator(wasm) {
         this.#stream.close();
         this.#stream = null;
       }
+    }
+
+    // Output bytes, the Translator's own, to the callback.
+    #deliver(bytes) {
+      this.#onOutput(this.#decoder ? this.#decoder.decode(bytes, { stream: true }) : bytes);
+    }
+
+    // A chunk's output reaches the callback gathered (gather.js), all of it
+    // before feed() returns; the chunk's translated size limit sizes the
+    // first buffer.
+    #feedGathered(bytes) {
+      const gatherer = new OutputGatherer((gathered) => this.#deliver(gathered),
+        wasm.wendle_translated_size_limit(bytes.length) >>> 0);
+      this.#stream.feed(bytes, (view) => gatherer.take(view));
+      gatherer.passOn();
     }
 
     // A string chunk may end between the two halves of a surrogate pair;

@@ -270,8 +270,9 @@ for (const [name, wendle] of [['main entry', main], ['portable entry', portable]
     });
 
     // A long input, so that each call gives the callback many turns and
-    // the engine is mid-block at each of them.
-    const longInput = 'SECRET of the user, the house\n'.repeat(5000);
+    // the engine is mid-block at each of them: a feed's output is passed on
+    // in buffers of a MiB, and this is some 3 MB.
+    const longInput = 'SECRET of the user, the house\n'.repeat(100_000);
 
     // Whatever a misuse did, a Translator made afterwards and translate()
     // still give what they always give.

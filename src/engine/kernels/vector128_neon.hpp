@@ -9,6 +9,7 @@
 #include <arm_neon.h>
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "inlining.hpp"
@@ -19,6 +20,9 @@ namespace wendle::detail {
 
 struct vector128 {
   using vector = uint8x16_t;
+  // A stride is two vectors: 32 positions, as wide as the AVX2 lanes'
+  // masks, and high_bits gathers both vectors' bits in one go.
+  static constexpr std::size_t stride_vectors = 2;
 
   WENDLE_ALWAYS_INLINE static vector load(const void* at) { return vld1q_u8(static_cast<const std::uint8_t*>(at)); }
   WENDLE_ALWAYS_INLINE static void store(char* to, vector bytes) {
@@ -29,6 +33,8 @@ struct vector128 {
   WENDLE_ALWAYS_INLINE static vector equal(vector a, vector b) { return vceqq_u8(a, b); }
   WENDLE_ALWAYS_INLINE static vector both(vector a, vector b) { return vandq_u8(a, b); }
   WENDLE_ALWAYS_INLINE static vector either(vector a, vector b) { return vorrq_u8(a, b); }
+  // The or of two masks, each byte 0 or 0xff.
+  WENDLE_ALWAYS_INLINE static vector either_mask(vector a, vector b) { return either(a, b); }
   WENDLE_ALWAYS_INLINE static vector differ(vector a, vector b) { return veorq_u8(a, b); }
   // The bytes of `a` where `unless` is clear.
   WENDLE_ALWAYS_INLINE static vector but_not(vector a, vector unless) { return vbicq_u8(a, unless); }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "inlining.hpp"
@@ -21,6 +22,9 @@ namespace wendle::detail {
 
 struct vector128 {
   using vector = __m128i;
+  // A stride is two vectors: 32 positions, as wide as the AVX2 lanes'
+  // masks.
+  static constexpr std::size_t stride_vectors = 2;
 
   WENDLE_ALWAYS_INLINE static vector load(const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); }
   WENDLE_ALWAYS_INLINE static void store(char* to, vector bytes) {
@@ -31,6 +35,8 @@ struct vector128 {
   WENDLE_ALWAYS_INLINE static vector equal(vector a, vector b) { return _mm_cmpeq_epi8(a, b); }
   WENDLE_ALWAYS_INLINE static vector both(vector a, vector b) { return _mm_and_si128(a, b); }
   WENDLE_ALWAYS_INLINE static vector either(vector a, vector b) { return _mm_or_si128(a, b); }
+  // The or of two masks, each byte 0 or 0xff.
+  WENDLE_ALWAYS_INLINE static vector either_mask(vector a, vector b) { return either(a, b); }
   WENDLE_ALWAYS_INLINE static vector differ(vector a, vector b) { return _mm_xor_si128(a, b); }
   // The bytes of `a` where `unless` is clear.
   WENDLE_ALWAYS_INLINE static vector but_not(vector a, vector unless) { return _mm_andnot_si128(unless, a); }

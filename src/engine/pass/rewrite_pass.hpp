@@ -85,10 +85,10 @@ class rewrite_pass {
       const std::size_t cut_at = limit_ - base;
       const mask before_cut = cut_at >= width ? ~mask{0} : static_cast<mask>((mask{1} << cut_at) - 1);
       if ((line_feeds & before_cut) == 0) {
-        look_at_each(base, candidates & before_cut, limit_);
+        look_at_each(base, static_cast<mask>(candidates & before_cut), limit_);
         if (cut_at < width) {
           cut(limit_);
-          look_at_each(base, candidates & static_cast<mask>(~before_cut), length_);
+          look_at_each(base, static_cast<mask>(candidates & ~before_cut), length_);
         }
         note_line_feeds(base, line_feeds);
         return;
