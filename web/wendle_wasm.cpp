@@ -35,12 +35,12 @@ class stream {
   auto space() { return filter_->input_space(); }
 
   void commit(std::size_t count) {
-    output_.clear();
+    offer_output();
     filter_->commit(count);
   }
 
   void finish() {
-    output_.clear();
+    offer_output();
     filter_->finish();
   }
 
@@ -48,14 +48,34 @@ class stream {
   // no input, as a C++ sink that throws does: the translator is made anew
   // in the same place, so its handle stays the same.
   void start_afresh() {
-    output_.clear();
-    filter_.emplace([this](std::string_view text) { output_.insert(output_.end(), text.begin(), text.end()); });
+    used_ = 0;
+    filter_.emplace([this](std::string_view text) { keep(text); });
   }
 
-  [[nodiscard]] const std::vector<char>& output() const { return output_; }
+  [[nodiscard]] const char* output() const { return output_.data(); }
+  [[nodiscard]] std::size_t output_size() const { return used_; }
 
  private:
-  std::vector<char> output_;
+  // Each call's output is rewritten straight into the buffer JavaScript
+  // copies it out of; only a call whose output comes in two parts, as a
+  // finish that ends an unfinished line may, copies the second part.
+  void offer_output() {
+    used_ = 0;
+    filter_->rewrite_into({output_.data(), output_.size()});
+  }
+
+  void keep(std::string_view text) {
+    if (text.data() != output_.data() + used_) {
+      if (output_.size() - used_ < text.size()) {
+        output_.resize(used_ + text.size());
+      }
+      text.copy(output_.data() + used_, text.size());
+    }
+    used_ += text.size();
+  }
+
+  std::vector<char> output_ = std::vector<char>(wendle::translator::output_room);
+  std::size_t used_ = 0;  // bytes of output_ the last call wrote
   std::optional<wendle::translator> filter_;
 };
 
@@ -103,9 +123,9 @@ EMSCRIPTEN_KEEPALIVE void wendle_stream_commit(int handle, std::size_t count) { 
 
 EMSCRIPTEN_KEEPALIVE void wendle_stream_finish(int handle) { opened(handle).finish(); }
 
-EMSCRIPTEN_KEEPALIVE const char* wendle_stream_output(int handle) { return opened(handle).output().data(); }
+EMSCRIPTEN_KEEPALIVE const char* wendle_stream_output(int handle) { return opened(handle).output(); }
 
-EMSCRIPTEN_KEEPALIVE std::size_t wendle_stream_output_size(int handle) { return opened(handle).output().size(); }
+EMSCRIPTEN_KEEPALIVE std::size_t wendle_stream_output_size(int handle) { return opened(handle).output_size(); }
 
 // How large a buffer holds the whole output for an input of `length` bytes.
 EMSCRIPTEN_KEEPALIVE std::size_t wendle_translated_size_limit(std::size_t length) {
