@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
-#include <system_error>
-#include <vector>
 
 #include "chunk_claims.hpp"
 #include "chunk_order.hpp"
