@@ -119,20 +119,37 @@ WENDLE_ALWAYS_INLINE lane_bytes byte_is128(window128 at) {
   return equal_lanes(load_lanes(at + offset), splat_lanes(byte));
 }
 
-// The folds below leave zeros in for what they leave out; or-ing them
-// in costs nothing, for the compiler drops them.
 template <typename... lanes>
 WENDLE_ALWAYS_INLINE lane_bytes all_of128(lane_bytes first, lanes... rest) {
   ((first = both_lanes(first, rest)), ...);
   return first;
 }
 
-// Where any of the masks is set.
+// A mask left out of a fold: a rule not in the set, a group ignored. It is
+// its own type, not a zero vector, because the compiler does not drop every
+// zero it is handed: for SIMD128 it keeps a maximum or a saturating
+// subtraction with zero, and even rewrites one into a compare and a select.
+struct no_lanes {};
+
+WENDLE_ALWAYS_INLINE lane_bytes either_mask_lanes(lane_bytes a, no_lanes /*none*/) { return a; }
+WENDLE_ALWAYS_INLINE lane_bytes either_mask_lanes(no_lanes /*none*/, lane_bytes b) { return b; }
+WENDLE_ALWAYS_INLINE no_lanes either_mask_lanes(no_lanes /*none*/, no_lanes /*none*/) { return {}; }
+WENDLE_ALWAYS_INLINE lane_bytes but_not_lanes(lane_bytes a, no_lanes /*none*/) { return a; }
+
+template <typename mask>
+struct mask_union {
+  mask value;
+};
+
+template <typename a, typename b>
+WENDLE_ALWAYS_INLINE auto operator|(mask_union<a> left, mask_union<b> right) {
+  return mask_union<decltype(either_mask_lanes(left.value, right.value))>{either_mask_lanes(left.value, right.value)};
+}
+
+// Where any of the masks is set; no_lanes where every one is left out.
 template <typename... lanes>
-WENDLE_ALWAYS_INLINE lane_bytes any_of128(lanes... values) {
-  lane_bytes any = zero_lanes();
-  ((any = either_mask_lanes(any, values)), ...);
-  return any;
+WENDLE_ALWAYS_INLINE auto any_of128(lanes... values) {
+  return (mask_union<no_lanes>{} | ... | mask_union<lanes>{values}).value;
 }
 
 // The bytes of all the values or-ed together; they need not be masks.
@@ -153,10 +170,19 @@ WENDLE_ALWAYS_INLINE lane_bytes matches128(window128 window) {
   return matches128<rule, at>(window, std::make_index_sequence<pass_rules[rule].length>{});
 }
 
+template <bool kept, std::size_t rule, int at>
+WENDLE_ALWAYS_INLINE auto matches_if128(window128 window) {
+  if constexpr (kept) {
+    return matches128<rule, at>(window);
+  } else {
+    return no_lanes{};
+  }
+}
+
 // Where some rule of `rules`, all of one pair, matches.
 template <rule_set rules, int at, std::size_t... rule>
 WENDLE_ALWAYS_INLINE lane_bytes any_matches128(window128 window, std::index_sequence<rule...> /*all*/) {
-  return any_of128(((rules & rule_bit(rule)) != 0 ? matches128<rule, at>(window) : zero_lanes())...);
+  return any_of128(matches_if128<(rules & rule_bit(rule)) != 0, rule, at>(window)...);
 }
 
 template <rule_set rules, int at>
@@ -172,16 +198,23 @@ WENDLE_ALWAYS_INLINE lane_bytes any_matches128(window128 window) {
 template <rule_set rules, int at, std::uint32_t ignored = 0>
 WENDLE_ALWAYS_INLINE lane_bytes taken128(window128 window);
 
+template <bool kept, rule_set rules, int at, std::uint32_t ignored = 0>
+WENDLE_ALWAYS_INLINE auto taken_if128(window128 window) {
+  if constexpr (kept) {
+    return taken128<rules, at, ignored>(window);
+  } else {
+    return no_lanes{};
+  }
+}
+
 // Where a rule taken a little before consumes the position, so that no
 // rule of `pair` is taken there; the blocker groups marked in `ignored`
 // left out.
 template <rule_set pair, int at, std::uint32_t ignored, std::size_t... group>
 WENDLE_ALWAYS_INLINE lane_bytes consumed128(window128 window, std::index_sequence<group...> /*groups*/) {
   constexpr const pair_blockers& blockers = blockers_of<pair>;
-  return any_of128(((ignored >> group & 1U) != 0
-                        ? zero_lanes()
-                        : taken128<blockers.groups[group].rules,
-                                   at - static_cast<int>(blockers.groups[group].distance)>(window))...);
+  return any_of128(taken_if128<(ignored >> group & 1U) == 0, blockers.groups[group].rules,
+                               at - static_cast<int>(blockers.groups[group].distance)>(window)...);
 }
 
 // Where a rule matches and no rule before it in its pair does.
@@ -189,19 +222,25 @@ template <std::size_t rule, int at, std::size_t... earlier>
 WENDLE_ALWAYS_INLINE lane_bytes first_in_pair128(window128 window,
                                                             std::index_sequence<earlier...> /*before*/) {
   constexpr rule_set pair = pair_of(rule);
-  const lane_bytes before = any_of128(((pair & rule_bit(earlier)) != 0 &&
-                                            can_both_match(pass_rules[earlier], pass_rules[rule], 0)
-                                        ? matches128<earlier, at>(window)
-                                        : zero_lanes())...);
+  const auto before = any_of128(
+      matches_if128<(pair & rule_bit(earlier)) != 0 && can_both_match(pass_rules[earlier], pass_rules[rule], 0),
+                    earlier, at>(window)...);
   return but_not_lanes(matches128<rule, at>(window), before);
+}
+
+template <bool kept, std::size_t rule, int at>
+WENDLE_ALWAYS_INLINE auto first_in_pair_if128(window128 window) {
+  if constexpr (kept) {
+    return first_in_pair128<rule, at>(window, std::make_index_sequence<rule>{});
+  } else {
+    return no_lanes{};
+  }
 }
 
 template <rule_set rules, int at, std::size_t... rule>
 WENDLE_ALWAYS_INLINE lane_bytes any_first_in_pair128(window128 window,
                                                                 std::index_sequence<rule...> /*all*/) {
-  return any_of128(((rules & rule_bit(rule)) != 0
-                        ? first_in_pair128<rule, at>(window, std::make_index_sequence<rule>{})
-                        : zero_lanes())...);
+  return any_of128(first_in_pair_if128<(rules & rule_bit(rule)) != 0, rule, at>(window)...);
 }
 
 // Where the pass takes one of `rules`, all of one pair.
@@ -225,11 +264,9 @@ WENDLE_ALWAYS_INLINE lane_bytes taken128(window128 window) {
 // Where one of the groups marked in `groups` is taken.
 template <std::uint64_t groups, std::size_t... group>
 WENDLE_ALWAYS_INLINE lane_bytes where_taken128(window128 window, std::index_sequence<group...> /*all*/) {
-  return any_of128(((groups >> group & 1U) != 0
-                        ? taken128<effect_groups.groups[group].rules,
-                                   -static_cast<int>(effect_groups.groups[group].effect.offset),
-                                   effect_groups.groups[group].ignored>(window)
-                        : zero_lanes())...);
+  return any_of128(taken_if128<(groups >> group & 1U) != 0, effect_groups.groups[group].rules,
+                               -static_cast<int>(effect_groups.groups[group].effect.offset),
+                               effect_groups.groups[group].ignored>(window)...);
 }
 
 inline constexpr std::uint64_t dropping_groups128 = [] {

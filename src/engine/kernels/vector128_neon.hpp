@@ -36,7 +36,7 @@ struct vector128 {
   // The or of two masks, each byte 0 or 0xff.
   WENDLE_ALWAYS_INLINE static vector either_mask(vector a, vector b) { return either(a, b); }
   WENDLE_ALWAYS_INLINE static vector differ(vector a, vector b) { return veorq_u8(a, b); }
-  // The bytes of `a` where `unless` is clear.
+  // The bytes of `a` where the mask `unless` (each byte 0 or 0xff) is clear.
   WENDLE_ALWAYS_INLINE static vector but_not(vector a, vector unless) { return vbicq_u8(a, unless); }
   WENDLE_ALWAYS_INLINE static vector high_halves(vector bytes) { return vshrq_n_u8(bytes, 4); }
   // A bit for each byte of two vectors whose high bit is set, the first's

@@ -38,7 +38,7 @@ struct vector128 {
   // The or of two masks, each byte 0 or 0xff.
   WENDLE_ALWAYS_INLINE static vector either_mask(vector a, vector b) { return either(a, b); }
   WENDLE_ALWAYS_INLINE static vector differ(vector a, vector b) { return _mm_xor_si128(a, b); }
-  // The bytes of `a` where `unless` is clear.
+  // The bytes of `a` where the mask `unless` (each byte 0 or 0xff) is clear.
   WENDLE_ALWAYS_INLINE static vector but_not(vector a, vector unless) { return _mm_andnot_si128(unless, a); }
   WENDLE_ALWAYS_INLINE static vector high_halves(vector bytes) {
     return _mm_and_si128(_mm_srli_epi16(bytes, 4), _mm_set1_epi8(0x0f));

@@ -39,8 +39,11 @@ struct vector128 {
   // 10 to 15% faster in Node for it.
   WENDLE_ALWAYS_INLINE static vector either_mask(vector a, vector b) { return wasm_u8x16_max(a, b); }
   WENDLE_ALWAYS_INLINE static vector differ(vector a, vector b) { return wasm_v128_xor(a, b); }
-  // The bytes of `a` where `unless` is clear.
-  WENDLE_ALWAYS_INLINE static vector but_not(vector a, vector unless) { return wasm_v128_andnot(a, unless); }
+  // The bytes of `a` where the mask `unless` (each byte 0 or 0xff) is
+  // clear, as `a` less `unless` held at zero. The compiler turns an andnot
+  // of masks into a select on a vector of booleans, nine instructions
+  // under V8; it leaves a saturating subtraction as it is, one.
+  WENDLE_ALWAYS_INLINE static vector but_not(vector a, vector unless) { return wasm_u8x16_sub_sat(a, unless); }
   WENDLE_ALWAYS_INLINE static vector high_halves(vector bytes) { return wasm_u8x16_shr(bytes, 4); }
   // A bit for each byte whose high bit is set, the first byte's lowest.
   WENDLE_ALWAYS_INLINE static std::uint16_t high_bits(vector bytes) {
