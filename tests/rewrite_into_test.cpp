@@ -1,7 +1,7 @@
 // A translator rewriting straight into memory its caller offers: the same
 // output as into its own buffer, the text the sink receives where the
-// offer said, never a byte written outside the space, and an offer used
-// by one call only.
+// offer said, never a byte written outside the space, and an offer that
+// lasts one call, each of its rewrites right after the one before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -136,16 +136,16 @@ TEST(rewrite_into, nothing_is_written_outside_the_space) {
   }
 }
 
-TEST(rewrite_into, an_offer_is_given_up_by_the_next_call) {
+TEST(rewrite_into, an_offer_is_given_up_when_the_next_call_returns) {
   struct later_call {
     const char* name;
     void (*call)(wendle::translator&);
   };
-  // Calls that rewrite nothing, and one that throws away what is held.
+  // Calls that rewrite nothing: the offer goes with them all the same.
   const std::array<later_call, 3> calls = {{
       {"a feed of an unfinished line", [](wendle::translator& t) { t.feed("the unfin"); }},
       {"a commit of nothing", [](wendle::translator& t) { t.commit(0); }},
-      {"reset", [](wendle::translator& t) { t.reset(); }},
+      {"a finish with nothing held", [](wendle::translator& t) { t.finish(); }},
   }};
   for (const later_call& c : calls) {
     SCOPED_TRACE(c.name);
@@ -163,6 +163,104 @@ TEST(rewrite_into, an_offer_is_given_up_by_the_next_call) {
     }
     EXPECT_EQ(std::string(memory.space(), 8), std::string(8, untouched));
   }
+}
+
+// What a caller does between its offer and the call that rewrites, and
+// that call: the sink receives what a translator without the offer gives,
+// the first text at the start of the space and every later text of the
+// same call right after the one before.
+TEST(rewrite_into, the_next_call_rewrites_into_the_offer) {
+  static constexpr std::size_t long_feed = 5 * (std::size_t{1} << 16) + 12345;
+  // Lines whose cuts fall early, before a character of four bytes.
+  static const auto dense_cuts = [] {
+    std::string text;
+    while (text.size() < 3 * (std::size_t{1} << 16)) {
+      text += std::string(195, 'a') + "\xf0\x9f\x8f\xa0";
+    }
+    return text;
+  };
+  struct rewriting_call {
+    const char* name;
+    void (*before)(wendle::translator&);   // before the offer
+    void (*between)(wendle::translator&);  // between the offer and the call
+    void (*call)(wendle::translator&);
+    std::size_t fed = 0;  // the call's input, for a space of the size the docs give for a feed
+  };
+  const auto nothing = [](wendle::translator&) {};
+  const auto finish = [](wendle::translator& t) { t.finish(); };
+  const std::array<rewriting_call, 7> calls = {{
+      {"reset between", nothing, [](wendle::translator& t) { t.reset(); },
+       [](wendle::translator& t) { t.feed("abc the\n"); }},
+      {"continue_text between", nothing, [](wendle::translator& t) { t.continue_text(); },
+       [](wendle::translator& t) { t.feed("the house\n"); }},
+      {"input_space between", nothing, [](wendle::translator& t) { (void)t.input_space(); },
+       [](wendle::translator& t) { t.feed("my house\n"); }},
+      {"a finish that ends an unfinished line", [](wendle::translator& t) { t.feed("the unfinished"); }, nothing,
+       finish},
+      // A cut that only the end of the input settles, then the rest of
+      // the line: two rewrites in one finish.
+      {"a finish that rewrites twice", [](wendle::translator& t) { t.feed(std::string(197, 'h') + "\xe2\x82"); },
+       nothing, finish},
+      {"a feed of more than 64 KiB", nothing, nothing,
+       [](wendle::translator& t) { t.feed(mixed_text().substr(0, long_feed)); }, long_feed},
+      {"a feed of more than 64 KiB cut every 198 bytes or less", [](wendle::translator& t) { t.feed("the hou"); },
+       nothing, [](wendle::translator& t) { t.feed(dense_cuts()); }, dense_cuts().size()},
+  }};
+  for (const rewriting_call& c : calls) {
+    SCOPED_TRACE(c.name);
+    std::string expected;
+    wendle::translator plain{[&](std::string_view text) { expected.append(text); }};
+    c.before(plain);
+    expected.clear();
+    c.between(plain);
+    c.call(plain);
+    ASSERT_FALSE(expected.empty());
+
+    offered_memory memory(c.fed == 0 ? wendle::translator::output_room
+                                     : wendle::translated_size_limit(c.fed) + wendle::translator::output_room);
+    std::string received;
+    bool in_place = true;
+    wendle::translator filter{[&](std::string_view text) {
+      in_place = in_place && text.data() == memory.space() + received.size();
+      received.append(text);
+    }};
+    c.before(filter);
+    received.clear();
+    filter.rewrite_into({memory.space(), memory.size()});
+    c.between(filter);
+    c.call(filter);
+    EXPECT_EQ(received, expected);
+    EXPECT_TRUE(in_place);
+    EXPECT_TRUE(memory.margins_untouched());
+  }
+}
+
+// A space that holds the first rewrite of a call but not the second: the
+// second goes to the translator's own buffer, and so does every later one
+// of that call, so that the text in the space is always the start of the
+// call's output.
+TEST(rewrite_into, a_rewrite_that_does_not_fit_ends_the_offer) {
+  std::string input;
+  while (input.size() < 3 * (std::size_t{1} << 16)) {
+    input += "the house\n";
+  }
+  offered_memory memory(wendle::translator::output_room + 1000);
+  std::vector<const char*> received_at;
+  std::string received;
+  wendle::translator filter{[&](std::string_view text) {
+    received_at.push_back(text.data());
+    received.append(text);
+  }};
+  filter.rewrite_into({memory.space(), memory.size()});
+  filter.feed(input);
+  filter.finish();
+  EXPECT_EQ(received, wendle::translate(input));
+  ASSERT_GE(received_at.size(), 3U);
+  EXPECT_EQ(received_at[0], memory.space());
+  for (std::size_t at = 1; at < received_at.size(); ++at) {
+    EXPECT_FALSE(received_at[at] >= memory.space() && received_at[at] < memory.space() + memory.size()) << at;
+  }
+  EXPECT_TRUE(memory.margins_untouched());
 }
 
 }  // namespace

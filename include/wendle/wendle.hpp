@@ -137,14 +137,18 @@ class translator {
   [[nodiscard]] char_span input_space();
   void commit(std::size_t count);
 
-  // The same without a copy on the way out: the next feed, commit or
-  // finish rewrites straight into `space`, if it is large enough for what
-  // that rewrite holds, and the text the sink then receives starts at
-  // space.data(); otherwise it rewrites into the translator's own buffer,
-  // as always. A space of output_room bytes is always large enough. The
-  // rewriting may use all of the space, past the text too, and gives the
-  // space up when that call returns: give it again before each call that
-  // should use it.
+  // The same without a copy on the way out: rewrite_into(space) offers
+  // memory for the next feed, commit or finish to rewrite into. The offer
+  // holds until that call returns, and calls between (input_space,
+  // continue_text, reset) leave it standing. Each rewrite the call makes
+  // goes into the space right after the text the ones before it put
+  // there, as long as the rest of the space is large enough for what that
+  // rewrite holds, so the texts the sink receives lie one after another
+  // from space.data(); the first rewrite that does not fit, and every one
+  // after it in that call, goes into the translator's own buffer, as
+  // always. A rewrite that writes nothing uses none of the space. A space
+  // of output_room bytes always holds one rewrite of a full buffer. The
+  // rewriting may use all of the space, past the text too.
   static constexpr std::size_t output_room = detail::block_output_room(std::size_t{1} << 16);
   void rewrite_into(char_span space);
 

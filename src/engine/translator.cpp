@@ -15,6 +15,25 @@
 
 namespace wendle {
 
+namespace {
+
+// An offer from rewrite_into lasts for one feed, commit or finish: however
+// that call ends, a sink's exception included, the space is given up.
+class offer_for_one_call {
+ public:
+  explicit offer_for_one_call(char_span& offered) noexcept : offered_(offered) {}
+  offer_for_one_call(const offer_for_one_call&) = delete;
+  offer_for_one_call& operator=(const offer_for_one_call&) = delete;
+  offer_for_one_call(offer_for_one_call&&) = delete;
+  offer_for_one_call& operator=(offer_for_one_call&&) = delete;
+  ~offer_for_one_call() { offered_ = {}; }
+
+ private:
+  char_span& offered_;
+};
+
+}  // namespace
+
 translator::translator(sink output) : output_(std::move(output)) {}
 
 void translator::refuse_from_sink() const {
@@ -25,6 +44,7 @@ void translator::refuse_from_sink() const {
 
 void translator::feed(std::string_view input) {
   refuse_from_sink();
+  const offer_for_one_call offer(offered_);
   while (!input.empty()) {
     const char_span space = input_space();
     const std::size_t taken = std::min(input.size(), space.size());
@@ -50,6 +70,7 @@ void translator::commit(std::size_t count) {
   if (count > input_capacity - used_) {
     throw std::out_of_range("wendle::translator::commit: more than input_space() holds");
   }
+  const offer_for_one_call offer(offered_);
   used_ += count;
   write_complete_pieces(false);
 }
@@ -61,6 +82,7 @@ void translator::rewrite_into(char_span space) {
 
 void translator::finish() {
   refuse_from_sink();
+  const offer_for_one_call offer(offered_);
   write_complete_pieces(true);
   // Whatever is left is one unfinished piece, shorter than the longest.
   if (used_ > 0) {
@@ -79,7 +101,6 @@ void translator::reset() {
   refuse_from_sink();
   used_ = 0;
   at_text_start_ = true;
-  offered_ = {};
 }
 
 namespace {
@@ -117,8 +138,6 @@ std::size_t last_line_feed(std::string_view text) {
 // at the last of its cuts that the input so far settles: a cut next to
 // the limit can depend on bytes that have yet to arrive.
 void translator::write_complete_pieces(bool input_ends) {
-  // A space that rewrite_into offered is given up here, used or not.
-  const char_span offered = std::exchange(offered_, {});
   const std::string_view held(input_.data(), used_);
   const std::size_t last = last_line_feed(held);
   std::size_t complete = last == std::string_view::npos ? 0 : last + 1;
@@ -132,7 +151,15 @@ void translator::write_complete_pieces(bool input_ends) {
   if (complete == 0) {
     return;
   }
-  char* const rewritten = offered.size() >= detail::block_output_room(complete) ? offered.data() : rewritten_.data();
+  // The offered space takes this rewrite right after the text the call's
+  // earlier rewrites put there, if what is left of it is large enough;
+  // once one rewrite does not fit, the rest of the call's go elsewhere
+  // too, so that the texts in the space stay in the order of the output.
+  const bool into_offer = offered_.size() >= detail::block_output_room(complete);
+  if (!into_offer) {
+    offered_ = {};
+  }
+  char* const rewritten = into_offer ? offered_.data() : rewritten_.data();
   const std::size_t length = detail::chosen_kernel().block(input_.data(), complete, rewritten);
   // The first piece always holds the mark and the character after it: a
   // mark holds no line feed, and is far shorter than a piece.
@@ -152,6 +179,9 @@ void translator::write_complete_pieces(bool input_ends) {
     throw;
   }
   in_sink_ = false;
+  if (into_offer) {
+    offered_ = {offered_.data() + length, offered_.size() - length};
+  }
   std::memmove(input_.data(), input_.data() + complete, used_ - complete);
   used_ -= complete;
 }
