@@ -7,22 +7,30 @@
 // of the engine is what any program can ask of it.
 #include <emscripten/emscripten.h>
 
+#include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "wendle/wendle.hpp"
+
+// The module is built without exceptions, so a failed `new` stops it
+// mid-call: nothing it held is freed and no stack is unwound, and every
+// later call would run on that wreck. So everything the binding allocates
+// after the start comes from malloc, whose null is an answer the binding
+// can give: a stream handle of -1, which JavaScript reports as the engine
+// being out of memory, changing nothing else. The engine itself allocates
+// once, the first time a kernel needs its table; wendle_start takes that
+// before anything else can use up the memory.
 
 namespace {
 
 // A translator and the output of the last call made on it, kept until the
-// next call. One call gives at most one block's output, so the vector's
-// capacity stops growing after the first few calls. A vector, not a
-// string: its insert is compiled here, where the SIMD128 module's bulk
-// memory makes the copy one memory.copy, while the string's append is the
-// C library's, which copies four bytes at a time.
+// next call, in one fixed block: a call's output always fits in
+// output_room bytes, since a call rewrites at most the translator's
+// input buffer and the line feed a finish adds.
 class stream {
  public:
   stream() { start_afresh(); }
@@ -57,8 +65,9 @@ class stream {
 
  private:
   // Each call's output is rewritten straight into the buffer JavaScript
-  // copies it out of; only a call whose output comes in two parts, as a
-  // finish that ends an unfinished line may, copies the second part.
+  // copies it out of, every rewrite of the call right after the one
+  // before; a rewrite too large for what is left goes to the translator's
+  // own buffer and is copied here.
   void offer_output() {
     used_ = 0;
     filter_->rewrite_into({output_.data(), output_.size()});
@@ -67,28 +76,94 @@ class stream {
   void keep(std::string_view text) {
     if (text.data() != output_.data() + used_) {
       if (output_.size() - used_ < text.size()) {
-        output_.resize(used_ + text.size());
+        std::abort();  // a call's output larger than a call can write
       }
       text.copy(output_.data() + used_, text.size());
     }
     used_ += text.size();
   }
 
-  std::vector<char> output_ = std::vector<char>(wendle::translator::output_room);
+  std::array<char, wendle::translator::output_room> output_{};
   std::size_t used_ = 0;  // bytes of output_ the last call wrote
   std::optional<wendle::translator> filter_;
 };
 
-// The open translators by handle; a closed one leaves a free slot.
-std::vector<std::unique_ptr<stream>>& streams() {
-  static std::vector<std::unique_ptr<stream>> open;
+struct free_memory {
+  void operator()(void* memory) const noexcept { std::free(memory); }
+};
+
+struct close_stream {
+  void operator()(stream* open) const noexcept {
+    std::destroy_at(open);
+    std::free(open);
+  }
+};
+
+// The open streams by handle, a closed one leaving a free slot; the slots
+// themselves are malloc's too, grown by doubling.
+class stream_table {
+ public:
+  // The new stream's handle, or -1 if there is no memory for it.
+  int open() {
+    std::size_t slot = 0;
+    while (slot < size_ && slots_.get()[slot] != nullptr) {
+      ++slot;
+    }
+    if (slot == size_ && !grow()) {
+      return -1;
+    }
+    void* const memory = std::malloc(sizeof(stream));
+    if (memory == nullptr) {
+      return -1;
+    }
+    slots_.get()[slot] = std::construct_at(static_cast<stream*>(memory));
+    return static_cast<int>(slot);
+  }
+
+  void close(int handle) {
+    stream*& slot = slot_of(handle);
+    close_stream{}(slot);
+    slot = nullptr;
+  }
+
+  stream& opened(int handle) { return *slot_of(handle); }
+
+ private:
+  // A handle that is not open stops the module, which the binding reports
+  // as an error; the binding never passes one.
+  stream*& slot_of(int handle) {
+    const auto slot = static_cast<std::size_t>(handle);
+    if (handle < 0 || slot >= size_ || slots_.get()[slot] == nullptr) {
+      std::abort();
+    }
+    return slots_.get()[slot];
+  }
+
+  bool grow() {
+    const std::size_t size = size_ == 0 ? 16 : 2 * size_;
+    void* const grown = std::realloc(slots_.get(), size * sizeof(stream*));
+    if (grown == nullptr) {
+      return false;
+    }
+    static_cast<void>(slots_.release());
+    slots_.reset(static_cast<stream**>(grown));
+    for (std::size_t slot = size_; slot < size; ++slot) {
+      slots_.get()[slot] = nullptr;
+    }
+    size_ = size;
+    return true;
+  }
+
+  std::unique_ptr<stream*, free_memory> slots_;
+  std::size_t size_ = 0;
+};
+
+stream_table& streams() {
+  static stream_table open;
   return open;
 }
 
-// A handle that is not open stops the module (at() fails, and without
-// exceptions that aborts), which the binding reports as an error; the
-// binding never passes one.
-stream& opened(int handle) { return *streams().at(static_cast<std::size_t>(handle)); }
+stream& opened(int handle) { return streams().opened(handle); }
 
 const wendle::rule& rule_at(int index) { return wendle::rules().at(static_cast<std::size_t>(index)); }
 
@@ -96,22 +171,14 @@ const wendle::rule& rule_at(int index) { return wendle::rules().at(static_cast<s
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int wendle_stream_open() {
-  std::vector<std::unique_ptr<stream>>& open = streams();
-  std::size_t slot = 0;
-  while (slot < open.size() && open[slot]) {
-    ++slot;
-  }
-  if (slot == open.size()) {
-    open.emplace_back();
-  }
-  open[slot] = std::make_unique<stream>();
-  return static_cast<int>(slot);
-}
+// Whatever the engine allocates once, taken at the start, while memory is
+// plentiful: the kernel builds its table the first time it rewrites.
+EMSCRIPTEN_KEEPALIVE void wendle_start() { static_cast<void>(wendle::translate("the house\n")); }
 
-EMSCRIPTEN_KEEPALIVE void wendle_stream_close(int handle) {
-  streams().at(static_cast<std::size_t>(handle)).reset();
-}
+// A new stream's handle, or -1 when the engine has no memory for one.
+EMSCRIPTEN_KEEPALIVE int wendle_stream_open() { return streams().open(); }
+
+EMSCRIPTEN_KEEPALIVE void wendle_stream_close(int handle) { streams().close(handle); }
 
 EMSCRIPTEN_KEEPALIVE void wendle_stream_start_afresh(int handle) { opened(handle).start_afresh(); }
 

@@ -8,15 +8,27 @@
  * pieces of its own, and every line of the output ends with a line feed.
  *
  * Bytes in give bytes out, exactly what `wendle < file` writes to standard
- * output. A string is taken as UTF-8 and the output is decoded from UTF-8.
+ * output, as a Buffer for a Buffer. A string is taken as UTF-8 and the
+ * output is decoded from UTF-8.
  *
  * @throws TypeError when the input is neither a string nor a Uint8Array.
  */
 export function translate(text: string): string;
+export function translate(bytes: NodeBuffer): NodeBuffer;
 export function translate(bytes: Uint8Array): Uint8Array;
 
+/**
+ * Node's `Buffer` where the project has Node's types, else a type nothing
+ * has: a Buffer in gives a Buffer out, and a browser project needs no
+ * Node types for the declarations to compile.
+ */
+type NodeBuffer = typeof globalThis extends { Buffer: { alloc(size: number): infer B } } ? B : never;
+
 export interface BytesOutput {
-  /** Each chunk of output is a Uint8Array of its own (the default). */
+  /**
+   * Each chunk of output is a Uint8Array of its own (the default): a
+   * Buffer when the last byte chunk fed was a Buffer.
+   */
   output?: 'bytes';
 }
 
@@ -29,7 +41,9 @@ export interface StringOutput {
  * The filter as a stream, for input of any size in chunks of any size.
  * The output comes out through `onOutput` as soon as the lines it belongs
  * to are complete, and it does not depend on how the input is cut into
- * chunks. Memory is fixed when the translator is made.
+ * chunks. Memory is fixed when the translator is made: 193 KiB of the
+ * engine's memory, given back by `close()` at once, or by the garbage
+ * collector, maybe much later.
  *
  * `onOutput` is called from inside `feed` and `finish`. From inside it,
  * `feed`, `finish` and `close` on a Translator that is inside one of its
@@ -39,6 +53,7 @@ export interface StringOutput {
  * input, ready for a new one.
  */
 export class Translator {
+  /** @throws RangeError when the engine has no memory left for another Translator. */
   constructor(onOutput: (chunk: Uint8Array) => void, options?: BytesOutput);
   constructor(onOutput: (chunk: string) => void, options: StringOutput);
   /**

@@ -1,5 +1,19 @@
 // What the binding takes as text: a string or a Uint8Array, and an error
-// that says what was passed instead.
+// that says what was passed instead; and bytes given back as the kind they
+// came as, a Node Buffer for a Buffer.
+
+// The runtime's own Buffer, where it has one, read from the global rather
+// than imported, so that a bundle for the browser meets no Node built-in.
+const RuntimeBuffer = globalThis.Buffer;
+
+export function isBuffer(value) {
+  return RuntimeBuffer !== undefined && RuntimeBuffer.isBuffer(value);
+}
+
+// The same bytes as a Buffer, without a copy.
+export function asBuffer(bytes) {
+  return RuntimeBuffer.from(bytes.buffer, bytes.byteOffset, bytes.length);
+}
 
 // What a value is, for an error message that says what was passed.
 export function describe(value) {

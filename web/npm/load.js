@@ -34,6 +34,7 @@ export async function instantiate(urls) {
     if (WebAssembly.validate(bytes)) {
       const { instance } = await WebAssembly.instantiate(bytes, imports);
       instance.exports._initialize();
+      instance.exports.wendle_start();
       return instance.exports;
     }
   }

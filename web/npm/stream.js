@@ -7,9 +7,17 @@ export class EngineStream {
   #wasm;
   #handle;
 
+  // An engine with no memory left for another translator says so, and
+  // nothing else changes: the translators open keep working.
   constructor(wasm) {
+    const handle = wasm.wendle_stream_open();
+    if (handle < 0) {
+      const mebibytes = Math.round(wasm.memory.buffer.byteLength / (1 << 20));
+      throw new RangeError(`wendle: the WebAssembly engine is out of memory (${mebibytes} MiB): `
+        + 'close() the Translators no longer needed');
+    }
     this.#wasm = wasm;
-    this.#handle = wasm.wendle_stream_open();
+    this.#handle = handle;
   }
 
   get handle() {

@@ -1,7 +1,10 @@
-// translate(): a whole text in, its whole output out. Each call has an
-// engine translator and an output buffer of its own, so no call can see
-// another's state.
-import { requireInput } from './input.js';
+// translate(): a whole text in, its whole output out, on one engine
+// translator of its own, opened with the module: translate() works
+// whatever the Translators have taken of the engine's memory. No call can
+// see another's state: each call's output buffer is its own, nothing that
+// runs during a call can call translate() again, and a call that fails
+// leaves the translator holding no input.
+import { asBuffer, isBuffer, requireInput } from './input.js';
 import { EngineStream } from './stream.js';
 
 const encoder = new TextEncoder();
@@ -11,6 +14,8 @@ const encoder = new TextEncoder();
 const slackKept = 8;
 
 export function makeTranslate(wasm) {
+  const stream = new EngineStream(wasm);
+
   function translateBytes(bytes) {
     // Sized once, by the engine's own bound on what an input of this
     // length can become.
@@ -20,12 +25,12 @@ export function makeTranslate(wasm) {
       output.set(view, used);
       used += view.length;
     };
-    const stream = new EngineStream(wasm);
     try {
       stream.feed(bytes, keep);
       stream.finish(keep);
-    } finally {
-      stream.close();
+    } catch (error) {
+      stream.startAfresh();
+      throw error;
     }
     // The rules only shorten, so the output nearly always fills most of
     // its buffer; a copy to the exact size would cost more than the slack.
@@ -37,6 +42,6 @@ export function makeTranslate(wasm) {
     if (typeof text === 'string') {
       return new TextDecoder('utf-8', { ignoreBOM: true }).decode(translateBytes(encoder.encode(text)));
     }
-    return translateBytes(text);
+    return isBuffer(text) ? asBuffer(translateBytes(text)) : translateBytes(text);
   };
 }

@@ -1,6 +1,6 @@
 // Translator: the filter as a stream, on an engine translator of its own.
 import { OutputGatherer } from './gather.js';
-import { describe, requireInput } from './input.js';
+import { asBuffer, describe, isBuffer, requireInput } from './input.js';
 import { EngineStream } from './stream.js';
 
 const encoder = new TextEncoder();
@@ -25,6 +25,7 @@ export function makeTranslator(wasm) {
     #decoder;
     #onOutput;
     #heldHalf = '';
+    #asBuffer = false; // byte output as Buffers: the last byte chunk fed was one
     #running = null; // the name of the call running on this Translator
 
     constructor(onOutput, options = {}) {
@@ -48,6 +49,7 @@ export function makeTranslator(wasm) {
         if (typeof chunk === 'string') {
           this.#feedGathered(encoder.encode(this.#wholeCharacters(chunk)));
         } else if (chunk.length > 0) {
+          this.#asBuffer = isBuffer(chunk);
           this.#releaseHalf();
           this.#feedGathered(chunk);
         }
@@ -78,7 +80,11 @@ export function makeTranslator(wasm) {
 
     // Output bytes, the Translator's own, to the callback.
     #deliver(bytes) {
-      this.#onOutput(this.#decoder ? this.#decoder.decode(bytes, { stream: true }) : bytes);
+      if (this.#decoder) {
+        this.#onOutput(this.#decoder.decode(bytes, { stream: true }));
+      } else {
+        this.#onOutput(this.#asBuffer ? asBuffer(bytes) : bytes);
+      }
     }
 
     // A chunk's output reaches the callback gathered (gather.js), all of it

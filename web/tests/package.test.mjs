@@ -50,7 +50,7 @@ const sharedCases = JSON.parse(readFileSync(process.env.WENDLE_CASES, 'utf8')).p
   (entry) => ({ input: caseBytes(entry.input), output: caseBytes(entry.output) }));
 
 const native = process.env.WENDLE_NATIVE;
-const corpus = process.env.WENDLE_CORPUS ? readFileSync(process.env.WENDLE_CORPUS) : null;
+const corpus = process.env.WENDLE_CORPUS ? new Uint8Array(readFileSync(process.env.WENDLE_CORPUS)) : null;
 
 function nativeOutput(input) {
   const run = spawnSync(native, { input, maxBuffer: 1 << 30 });
@@ -141,8 +141,31 @@ for (const [name, wendle] of [['main entry', main], ['portable entry', portable]
       }
     });
 
-    test('a Buffer is bytes', () => {
-      assert.deepEqual(wendle.translate(Buffer.from('the house')), encoder.encode("ve 'ahse\n"));
+    test('bytes come back as the kind they went in as: a Buffer for a Buffer', () => {
+      const out = wendle.translate(Buffer.from('the house'));
+      assert.ok(Buffer.isBuffer(out));
+      assert.equal(out.toString(), "ve 'ahse\n");
+      assert.ok(!Buffer.isBuffer(wendle.translate(encoder.encode('the house'))));
+
+      // A Translator's byte output follows the last byte chunk fed.
+      const feeds = [
+        ['a Buffer', [Buffer.from('the house\n')], true],
+        ['a Uint8Array', [encoder.encode('the house\n')], false],
+        ['a Buffer, then a string', [Buffer.from('the '), 'house\n'], true],
+        ['a Buffer, then a Uint8Array', [Buffer.from('the '), encoder.encode('house\n')], false],
+        ['an unfinished line of a Buffer, to finish()', [Buffer.from('the house')], true],
+      ];
+      for (const [name, chunks, buffers] of feeds) {
+        const got = [];
+        const translator = new wendle.Translator((chunk) => got.push(chunk));
+        for (const chunk of chunks) {
+          translator.feed(chunk);
+        }
+        translator.finish();
+        translator.close();
+        assert.deepEqual(got.map((chunk) => Buffer.isBuffer(chunk)), [buffers], name);
+        assert.equal(Buffer.concat(got).toString(), "ve 'ahse\n", name);
+      }
     });
 
     test('UTF-8 text: the rules see through other characters, and never break them', () => {

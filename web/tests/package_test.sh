@@ -26,7 +26,11 @@ if [ "$installed" != wendle ]; then
   exit 1
 fi
 
-cp "$tests/package.test.mjs" "$tests/translator_property.test.mjs" "$tests/types_consumer.ts" .
-node --test package.test.mjs translator_property.test.mjs
+cp "$tests/package.test.mjs" "$tests/translator_property.test.mjs" "$tests/engine_memory.test.mjs" \
+   "$tests/types_consumer.ts" "$tests/types_node_consumer.ts" .
+node --test package.test.mjs translator_property.test.mjs engine_memory.test.mjs
+# Once as in a browser project, with no Node types, and once with them.
 "$tsc" --strict --noEmit --module nodenext --moduleResolution nodenext --target es2022 types_consumer.ts
-echo "types_consumer.ts type-checks against the installed declarations"
+"$tsc" --strict --noEmit --module nodenext --moduleResolution nodenext --target es2022 \
+  --typeRoots "$4/node_modules/@types" --types node types_node_consumer.ts
+echo "types_consumer.ts and types_node_consumer.ts type-check against the installed declarations"
