@@ -1,5 +1,6 @@
 // The page: respells what is typed as it is typed, and files of any size.
 // The engine runs in workers, so typing never waits on it.
+import { sizeText } from './sizes.js';
 
 const input = document.getElementById('input');
 const output = document.getElementById('output');
@@ -8,6 +9,7 @@ const copyStatus = document.getElementById('copy-status');
 const drop = document.getElementById('drop');
 const fileInput = document.getElementById('file');
 const progress = document.getElementById('progress');
+const progressRow = document.getElementById('progress-row');
 const fileStatus = document.getElementById('file-status');
 const preview = document.getElementById('preview');
 const download = document.getElementById('download');
@@ -144,8 +146,11 @@ function respelledName(name) {
   return dot > 0 ? `${name.slice(0, dot)}.wendle${name.slice(dot)}` : `${name}.wendle`;
 }
 
-function megabytes(bytes) {
-  return `${(bytes / 1e6).toLocaleString('en', { maximumFractionDigits: 1 })} MB`;
+// What the bar says to assistive technology, in the units the page shows,
+// rather than a bare percentage.
+function showRead(read, size) {
+  progress.value = read;
+  progress.setAttribute('aria-valuetext', `${sizeText(read)} of ${sizeText(size)}`);
 }
 
 function respellFile(file) {
@@ -157,23 +162,26 @@ function respellFile(file) {
   download.hidden = true;
   preview.value = '';
   progress.max = Math.max(file.size, 1);
-  progress.value = 0;
-  fileStatus.textContent = `Reading ${file.name}…`;
+  showRead(0, file.size);
+  progressRow.hidden = false;
+  fileStatus.textContent = `Reading ${file.name} (${sizeText(file.size)})…`;
 
   const job = startWorker('./file-worker.js');
   fileJob = job.worker;
   job.worker.addEventListener('message', ({ data }) => {
     if (data.type === 'progress') {
-      progress.value = data.read;
+      showRead(data.read, file.size);
     } else if (data.type === 'done') {
+      showRead(file.size, file.size);
+      // Full for an empty file too, whose bar runs to 1.
       progress.value = progress.max;
       downloadUrl = URL.createObjectURL(data.result);
       download.href = downloadUrl;
       download.download = respelledName(file.name);
-      download.textContent = `Download ${download.download} (${megabytes(data.result.size)})`;
+      download.textContent = `Download ${download.download} (${sizeText(data.result.size)})`;
       download.hidden = false;
       preview.value = data.preview;
-      fileStatus.textContent = `${file.name}: ${megabytes(file.size)} read, ${megabytes(data.result.size)} respelled.`;
+      fileStatus.textContent = `${file.name}: ${sizeText(file.size)} read, ${sizeText(data.result.size)} respelled.`;
       endFileJob(job.worker);
     } else if (data.type === 'failed') {
       fileStatus.textContent = `${file.name} could not be respelled: ${data.message}`;

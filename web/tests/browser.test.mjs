@@ -146,11 +146,37 @@ describe('the page', () => {
     assert.ok(seen.some((value) => value > 0 && value < 20e6), `progress seen: ${seen}`);
     assert.deepEqual(seen, [...seen].sort((a, b) => a - b));
 
+    assert.match(await page.textContent('#file-status'), /^twenty\.txt: 19\.1 MiB read, \d+\.\d MiB respelled\.$/);
+    assert.match(await page.textContent('#download'), /^Download twenty\.wendle\.txt \(\d+\.\d MiB\)$/);
     const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#download').click()]);
     assert.equal(download.suggestedFilename(), 'twenty.wendle.txt');
     const downloaded = readFileSync(await download.path());
     assert.equal(sha256(downloaded), sha256(nativeOutputOfFile(path)));
     assert.equal(await page.inputValue('#preview'), decoder.decode(downloaded.subarray(0, 1 << 16)));
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('a 19-byte file: its sizes in bytes, and the progress shown, with its label, only once a file is chosen', async () => {
+    const path = join(scratch, 'in.txt');
+    const text = 'the house and lady\n';
+    writeFileSync(path, text);
+    const respelled = nativeOutput(Buffer.from(text));
+
+    const { page, context, errors } = await openPage();
+    assert.ok(await page.locator('#progress').isHidden(), 'the bar before a file is chosen');
+    assert.ok(await page.locator('label[for="progress"]').isHidden(), 'its label before a file is chosen');
+    assert.equal(await page.getByRole('progressbar').count(), 0);
+
+    await page.locator('#file').setInputFiles(path);
+    await page.waitForFunction(() => !document.getElementById('download').hidden);
+    const bar = page.getByRole('progressbar', { name: 'Reading the file' });
+    assert.ok(await bar.isVisible(), 'the bar once a file is read');
+    assert.ok(await page.locator('label[for="progress"]').isVisible(), 'its label once a file is read');
+    assert.equal(await bar.getAttribute('aria-valuetext'), '19 B of 19 B');
+    assert.equal(await page.textContent('#file-status'), `in.txt: 19 B read, ${respelled.length} B respelled.`);
+    assert.equal(await page.textContent('#download'), `Download in.wendle.txt (${respelled.length} B)`);
+    await page.screenshot({ path: join(artifacts, 'page-small-file.png'), fullPage: true });
     assert.deepEqual(errors, []);
     await context.close();
   });
