@@ -44,7 +44,7 @@ std::vector<mark_case> cases() {
   };
 }
 
-TEST(byte_order_mark, translate_and_the_plain_implementation) {
+TEST(byte_order_mark, translate_and_plain_implementation) {
   for (const mark_case& c : cases()) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(wendle::translate(c.input), c.output);
@@ -52,7 +52,7 @@ TEST(byte_order_mark, translate_and_the_plain_implementation) {
   }
 }
 
-TEST(byte_order_mark, translator_fed_a_byte_at_a_time_and_in_chunks) {
+TEST(byte_order_mark, fed_a_byte_at_a_time_and_in_chunks) {
   // The mark may arrive in parts, and the H after it later still.
   for (const mark_case& c : cases()) {
     SCOPED_TRACE(c.name);
@@ -63,7 +63,7 @@ TEST(byte_order_mark, translator_fed_a_byte_at_a_time_and_in_chunks) {
   }
 }
 
-TEST(byte_order_mark, each_input_of_a_translator_starts_a_text) {
+TEST(byte_order_mark, each_translator_input_starts_a_text) {
   std::string out;
   wendle::translator filter([&out](std::string_view text) { out.append(text); });
   const std::string input = mark + "Hat\n";
@@ -82,7 +82,7 @@ TEST(byte_order_mark, each_input_of_a_translator_starts_a_text) {
   EXPECT_EQ(out, mark + "'at\n" + mark + "Hat\n" + mark + "'at\n" + mark + "'at\n" + mark + "'at\n");
 }
 
-TEST(byte_order_mark, an_input_that_continues_a_text_has_no_start) {
+TEST(byte_order_mark, a_continued_text_has_no_start) {
   std::string out;
   wendle::translator filter([&out](std::string_view text) { out.append(text); });
   filter.continue_text();
@@ -93,7 +93,7 @@ TEST(byte_order_mark, an_input_that_continues_a_text_has_no_start) {
   EXPECT_EQ(out, mark + "Hat\n" + mark + "'at\n");
 }
 
-TEST(byte_order_mark, a_translator_whose_sink_threw_starts_a_text_again) {
+TEST(byte_order_mark, a_new_text_after_the_sink_threw) {
   std::string out;
   bool refuse = true;
   wendle::translator filter([&](std::string_view text) {
@@ -115,7 +115,7 @@ TEST(byte_order_mark, a_translator_whose_sink_threw_starts_a_text_again) {
   EXPECT_EQ(out, mark + "'at\n");
 }
 
-TEST(byte_order_mark, rewrite_line_and_rewrite_pieces_take_their_text_as_a_start) {
+TEST(byte_order_mark, rewrite_line_and_pieces_start_a_text) {
   struct in_place_case {
     std::string text;
     std::string line;    // what rewrite_line gives

@@ -76,7 +76,7 @@ class random_text {
 
 class differential : public per_kernel<kernel_entry> {};
 
-TEST_P(differential, rewrite_line_on_random_pieces) {
+TEST_P(differential, rewrite_line) {
   random_text random(20261221);
   for (int i = 0; i < 200000; ++i) {
     // Now and then a line feed, which inside one piece is just a character.
@@ -90,7 +90,7 @@ TEST_P(differential, rewrite_line_on_random_pieces) {
   }
 }
 
-TEST_P(differential, rewrite_pieces_on_random_texts) {
+TEST_P(differential, rewrite_pieces) {
   random_text random(77);
   for (int i = 0; i < 20000; ++i) {
     const std::string text = random.text(random.next(1000), true);
@@ -108,7 +108,7 @@ class differential_block : public per_kernel<block_engine> {};
 // line feeds of every length around the longest piece, with the rules'
 // bytes and UTF-8 characters at and around each cut; the last line now
 // and then without its line feed.
-TEST_P(differential_block, on_random_input) {
+TEST_P(differential_block, random) {
   random_text random(1981);
   for (int i = 0; i < 20000; ++i) {
     std::string input;
@@ -130,7 +130,7 @@ TEST_P(differential_block, on_random_input) {
 // longest pieces, so that the cuts fall at every offset of the unit; with
 // no line feed, with one ending each stretch, and with a UTF-8 character
 // in the unit for the cuts to keep whole.
-TEST_P(differential_block, on_dense_input) {
+TEST_P(differential_block, dense) {
   constexpr std::array<std::string_view, 22> units = {
       "th", " the ", " this ", "thist ", "The ", "This ", "Th", "ing ", "st ", "ou", "OU",
       " my ", " MY ", "lady", " h", " H", "\nH", "Thing ", " thing ", "th\xc3\xa9", "\xc3\xa9 the ", "\xe2\x80\x94th"};

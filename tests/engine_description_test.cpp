@@ -12,7 +12,7 @@ namespace {
 
 // No rule's replacement holds another rule's pattern, so each pattern
 // alone, as a piece, becomes exactly its replacement.
-TEST(engine_description, each_pattern_alone_becomes_its_replacement) {
+TEST(engine_description, each_pattern_gives_its_replacement) {
   for (const wendle::rule& rule : wendle::rules()) {
     std::string piece(rule.pattern);
     piece.resize(wendle::rewrite_line(piece.data(), piece.size()));
@@ -22,7 +22,7 @@ TEST(engine_description, each_pattern_alone_becomes_its_replacement) {
 
 // Rule 0 is the leading H, and it alone holds only at a piece's start:
 // its pattern anywhere else is left as it is.
-TEST(engine_description, the_leading_h_is_rule_0_and_the_only_rule_at_a_piece_start) {
+TEST(engine_description, rule_0_alone_holds_at_piece_starts) {
   const auto& rules = wendle::rules();
   ASSERT_EQ(rules[0].applies, wendle::rule::place::piece_start);
   std::string inside = "x" + std::string(rules[0].pattern);
@@ -38,7 +38,7 @@ TEST(engine_description, the_leading_h_is_rule_0_and_the_only_rule_at_a_piece_st
 // line feed then ends an empty line of its own. The cut line comes within
 // one byte of the bound; a rule that lengthened, or a shorter cut, would
 // pass it.
-TEST(engine_description, the_output_size_limit_is_never_passed) {
+TEST(engine_description, output_size_limit_is_never_passed) {
   const std::string cut_unit = "\xF0\x9F\x8F\xA0" + std::string(191, 'x');
   const std::string full_line = std::string(wendle::max_piece_length, 'x') + "\n";
   for (const std::size_t units : {0, 1, 2, 100}) {

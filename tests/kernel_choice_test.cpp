@@ -18,7 +18,7 @@ bool offered(std::string_view name) {
 
 #if defined(__x86_64__)
 // The 128-bit lanes with SSSE3 are what a processor without AVX2 runs.
-TEST(kernel_choice, ssse3_offered_exactly_where_it_runs_and_chosen_without_avx2) {
+TEST(kernel_choice, ssse3_where_it_runs_chosen_without_avx2) {
   const bool runs = __builtin_cpu_supports("ssse3");
   EXPECT_EQ(offered("ssse3"), runs);
   if (!runs || offered("avx2")) {
@@ -27,7 +27,7 @@ TEST(kernel_choice, ssse3_offered_exactly_where_it_runs_and_chosen_without_avx2)
   EXPECT_EQ(wendle::detail::chosen_kernel().name, "ssse3");
 }
 
-TEST(kernel_choice, avx512_offered_and_chosen_exactly_where_they_run) {
+TEST(kernel_choice, avx512_offered_and_chosen_where_it_runs) {
   const bool runs = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
                     __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
                     __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");

@@ -5,10 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
+#include <cstddef>
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -23,16 +22,6 @@ inline void PrintTo(const kernel_entry& kernel, std::ostream* os) { *os << kerne
 }  // namespace wendle::detail
 
 inline void PrintTo(const block_engine& engine, std::ostream* os) { *os << engine.name; }
-
-inline std::string test_name_part(std::string_view text) {
-  std::string name(text);
-  for (char& c : name) {
-    if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
-      c = '_';
-    }
-  }
-  return name;
-}
 
 // The fixture: GetParam() is the kernel (or block engine), or the kernel
 // and a case.
@@ -86,3 +75,26 @@ inline std::string kernel_test_name(const testing::TestParamInfo<wendle::detail:
 inline std::string block_engine_test_name(const testing::TestParamInfo<block_engine>& info) {
   return info.param.name;
 }
+
+// The name of a test of a kernel (or block engine) on a case of a table:
+// the kernel's name and the case's place in the table, as `avx2_12`. A
+// name that spelled the case out would make every line of ctest's output
+// as wide as the longest case; a failing test prints its case. The
+// parameters are testing::Combine(kernels, cases), which goes through the
+// whole table for each kernel in turn: the index, modulo the table's
+// size, is the case's place.
+class kernel_and_case_name {
+ public:
+  explicit kernel_and_case_name(std::size_t cases) : cases_(cases) {}
+
+  template <typename kernel, typename test_case>
+  std::string operator()(const testing::TestParamInfo<std::tuple<kernel, test_case>>& info) const {
+    return name_of(std::get<0>(info.param)) + "_" + std::to_string(info.index % cases_);
+  }
+
+ private:
+  static std::string name_of(const wendle::detail::kernel_entry& entry) { return std::string(entry.name); }
+  static std::string name_of(const block_engine& engine) { return engine.name; }
+
+  std::size_t cases_;
+};

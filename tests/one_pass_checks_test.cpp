@@ -14,7 +14,7 @@ using wendle::detail::check_new_occurrences;
 using wendle::detail::each_composed_rule_used;
 
 // Without " thist ", rule 5's "st " -> "s " can complete rule 7's " this ".
-TEST(one_pass_checks, name_the_new_occurrence_no_composed_rule_covers) {
+TEST(one_pass_checks, name_an_uncovered_new_occurrence) {
   const auto finding = check_new_occurrences(std::array<std::string_view, 0>{});
   ASSERT_FALSE(finding.sound);
   EXPECT_EQ(finding.first_rule, 5U);
@@ -23,7 +23,7 @@ TEST(one_pass_checks, name_the_new_occurrence_no_composed_rule_covers) {
   EXPECT_EQ(finding.second_pattern.view(), " this ");
 }
 
-TEST(one_pass_checks, refuse_a_composed_rule_that_covers_nothing) {
+TEST(one_pass_checks, refuse_an_unused_composed_rule) {
   EXPECT_FALSE(each_composed_rule_used(std::array<std::string_view, 2>{" thist ", " lady "}));
 }
 

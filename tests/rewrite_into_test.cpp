@@ -85,7 +85,7 @@ struct holding_caller {
   }
 };
 
-TEST(rewrite_into, the_output_is_the_same_wherever_it_is_rewritten) {
+TEST(rewrite_into, same_output_wherever_it_is_rewritten) {
   struct offer_case {
     const char* name;
     std::size_t room;

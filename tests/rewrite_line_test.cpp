@@ -136,7 +136,7 @@ class rewrite_line_kernels : public per_kernel<std::tuple<wendle::detail::kernel
   static const rewrite_case& test_case() { return std::get<1>(GetParam()); }
 };
 
-TEST_P(rewrite_line_kernels, gives_the_rewritten_piece) {
+TEST_P(rewrite_line_kernels, one_piece) {
   std::string piece = test_case().piece;
   const std::size_t length = kernel().line(piece.data(), piece.size());
   ASSERT_LE(length, piece.size());
@@ -144,7 +144,7 @@ TEST_P(rewrite_line_kernels, gives_the_rewritten_piece) {
   EXPECT_EQ(piece, test_case().rewritten);
 }
 
-TEST_P(rewrite_line_kernels, pieces_in_one_text_are_rewritten_alike) {
+TEST_P(rewrite_line_kernels, between_pieces) {
   // Each case between two others, separated by line feeds: no rule may
   // reach across a line feed, and each piece gets its own leading H.
   std::string text = "Hat the\n" + test_case().piece + "\nHello my\n";
@@ -152,15 +152,13 @@ TEST_P(rewrite_line_kernels, pieces_in_one_text_are_rewritten_alike) {
   EXPECT_EQ(text, "'at fe\n" + test_case().rewritten + "\n'ello my\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    cases, rewrite_line_kernels, testing::Combine(testing::ValuesIn(wendle::detail::built_kernels()), testing::ValuesIn(cases)),
-    [](const testing::TestParamInfo<std::tuple<wendle::detail::kernel_entry, rewrite_case>>& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::to_string(info.index % cases.size());
-    });
+INSTANTIATE_TEST_SUITE_P(cases, rewrite_line_kernels,
+                         testing::Combine(testing::ValuesIn(wendle::detail::built_kernels()), testing::ValuesIn(cases)),
+                         kernel_and_case_name(cases.size()));
 
 class rewrite_line_table : public testing::TestWithParam<rewrite_case> {};
 
-TEST_P(rewrite_line_table, plain_implementation_agrees) {
+TEST_P(rewrite_line_table, plain_implementation) {
   std::string piece = GetParam().piece;
   plain::rewrite_line(piece);
   EXPECT_EQ(piece, GetParam().rewritten);

@@ -12,7 +12,7 @@ namespace {
 
 using wendle::file::requested_threads;
 
-TEST(requested_threads, takes_a_plain_number_from_1_to_64_and_nothing_else) {
+TEST(requested_threads, only_a_plain_number_from_1_to_64) {
   struct setting_case {
     const char* setting = nullptr;
     std::optional<unsigned> threads;

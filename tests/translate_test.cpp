@@ -48,7 +48,7 @@ std::vector<translate_case> cases() {
 
 class translate_on_kernel : public engine_on_kernel<wendle::detail::kernel_entry> {};
 
-TEST_P(translate_on_kernel, cuts_pieces_and_ends_each_with_a_line_feed) {
+TEST_P(translate_on_kernel, cuts_pieces) {
   for (const translate_case& c : cases()) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(wendle::translate(c.input), c.output);
@@ -58,20 +58,18 @@ TEST_P(translate_on_kernel, cuts_pieces_and_ends_each_with_a_line_feed) {
 
 class shared_filter_cases : public engine_on_kernel<std::tuple<wendle::detail::kernel_entry, filter_case>> {};
 
-TEST_P(shared_filter_cases, filter_and_plain_implementation_agree) {
+TEST_P(shared_filter_cases, filter_and_plain) {
   const filter_case& c = std::get<1>(GetParam());
   EXPECT_EQ(wendle::translate(c.input), c.output);
   EXPECT_EQ(plain::translate(c.input), c.output);
 }
 
-INSTANTIATE_TEST_SUITE_P(filter_cases_json, shared_filter_cases,
+INSTANTIATE_TEST_SUITE_P(cases, shared_filter_cases,
                          testing::Combine(testing::ValuesIn(wendle::detail::built_kernels()),
                                           testing::ValuesIn(read_filter_cases())),
-                         [](const testing::TestParamInfo<std::tuple<wendle::detail::kernel_entry, filter_case>>& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" + std::to_string(info.index);
-                         });
+                         kernel_and_case_name(read_filter_cases().size()));
 
-TEST_P(translate_on_kernel, output_does_not_depend_on_chunk_sizes) {
+TEST_P(translate_on_kernel, any_chunk_sizes) {
   // Long and short lines over several buffers' worth of input.
   std::string input;
   for (const translate_case& c : cases()) {
@@ -90,7 +88,7 @@ TEST_P(translate_on_kernel, output_does_not_depend_on_chunk_sizes) {
   }
 }
 
-TEST(translator, hands_out_complete_pieces_before_more_input_arrives) {
+TEST(translator, hands_out_whole_pieces_before_more_input) {
   std::string out;
   wendle::translator filter([&out](std::string_view text) { out.append(text); });
   filter.feed("the first\nthe sec");
@@ -107,7 +105,7 @@ TEST(translator, hands_out_complete_pieces_before_more_input_arrives) {
 // hands out the first line and the second's complete pieces at once,
 // however far back the line feed lies; and it finds the last of two line
 // feeds together.
-TEST(translator, finds_the_last_line_feed_however_far_back_it_lies) {
+TEST(translator, finds_the_last_line_feed_however_far_back) {
   for (std::size_t distance = 0; distance < 9000; ++distance) {
     std::string out;
     wendle::translator filter([&out](std::string_view text) { out.append(text); });
@@ -125,7 +123,7 @@ TEST(translator, finds_the_last_line_feed_however_far_back_it_lies) {
 }
 
 // Text with no line feed at all, over several buffers' worth.
-TEST_P(translate_on_kernel, rewrites_text_with_no_line_feed) {
+TEST_P(translate_on_kernel, no_line_feed) {
   const std::string no_line_feed = " " + filler(200000, 't') + " the";
   EXPECT_EQ(feed_in_chunks(no_line_feed, 4096), plain::translate(no_line_feed));
 }
@@ -133,7 +131,7 @@ TEST_P(translate_on_kernel, rewrites_text_with_no_line_feed) {
 // As the program reads: straight into the translator's space, taken as a
 // std::span, as much as fits each time, over several buffers' worth and across
 // pieces cut in the middle of a long line.
-TEST_P(translate_on_kernel, takes_input_read_straight_into_its_space) {
+TEST_P(translate_on_kernel, input_space) {
   std::string input;
   for (int i = 0; i < 6000; ++i) {
     input += "Hello there, this is my house\n" + filler(static_cast<std::size_t>(i % 500), 'h') + " the\n";

@@ -103,13 +103,13 @@ void expect_reset_after_the_sink_throws(const translator_call& c) {
   r.expect_as_constructed();
 }
 
-TEST(translator_contract, a_throwing_sink_leaves_the_translator_as_constructed) {
+TEST(translator_contract, a_throwing_sink_leaves_it_as_new) {
   for (const translator_call& c : handing_over) {
     expect_reset_after_the_sink_throws(c);
   }
 }
 
-TEST(translator_contract, what_the_sink_took_before_it_threw_is_all_that_was_delivered) {
+TEST(translator_contract, delivers_only_what_the_sink_took) {
   recording_translator r;
   r.misbehave = [] { throw sink_failure(); };
   r.calls_before_misbehaving = 1;
@@ -122,7 +122,7 @@ TEST(translator_contract, what_the_sink_took_before_it_threw_is_all_that_was_del
   r.expect_as_constructed();
 }
 
-TEST(translator_contract, reset_forgets_what_is_held_and_delivers_nothing_more) {
+TEST(translator_contract, reset_forgets_what_is_held) {
   struct held_input {
     const char* name;
     std::string text;
@@ -161,13 +161,13 @@ void expect_reentry_refused(const translator_call& reentry) {
   r.expect_as_constructed();
 }
 
-TEST(translator_contract, a_sink_calling_its_own_translator_is_refused) {
+TEST(translator_contract, a_call_from_the_sink_is_refused) {
   for (const translator_call& reentry : reentries) {
     expect_reentry_refused(reentry);
   }
 }
 
-TEST(translator_contract, a_refused_call_that_the_sink_catches_changes_nothing) {
+TEST(translator_contract, a_caught_refusal_changes_nothing) {
   recording_translator r;
   r.misbehave = [&] { EXPECT_TRUE(throws<std::logic_error>([&] { r.filter.feed("the lady\n"); })); };
   r.filter.feed("the first\nthe sec");
@@ -176,7 +176,7 @@ TEST(translator_contract, a_refused_call_that_the_sink_catches_changes_nothing) 
   EXPECT_EQ(r.received, "ve first\nve second\n");
 }
 
-TEST(translator_contract, commit_of_more_than_the_space_is_refused) {
+TEST(translator_contract, overlong_commit_is_refused) {
   recording_translator r;
   r.filter.feed("the sec");
   const std::size_t room = r.filter.input_space().size();

@@ -110,13 +110,13 @@ class utf8_cuts : public engine_on_kernel<std::tuple<wendle::detail::kernel_entr
   static const cut_case& test_case() { return std::get<1>(GetParam()); }
 };
 
-TEST_P(utf8_cuts, filter_and_plain_implementation_cut_there) {
+TEST_P(utf8_cuts, filter_and_plain) {
   EXPECT_EQ(wendle::translate(test_case().input), test_case().output);
   EXPECT_EQ(plain::translate(test_case().input), test_case().output);
 }
 
 // Where the cut falls can wait on bytes that have not arrived yet.
-TEST_P(utf8_cuts, input_split_anywhere_cuts_there) {
+TEST_P(utf8_cuts, split_anywhere) {
   const std::string& input = test_case().input;
   for (std::size_t split = 1; split < input.size(); ++split) {
     SCOPED_TRACE(split);
@@ -133,10 +133,7 @@ TEST_P(utf8_cuts, input_split_anywhere_cuts_there) {
 INSTANTIATE_TEST_SUITE_P(cases, utf8_cuts,
                          testing::Combine(testing::ValuesIn(wendle::detail::built_kernels()),
                                           testing::ValuesIn(cut_cases())),
-                         [](const testing::TestParamInfo<std::tuple<wendle::detail::kernel_entry, cut_case>>& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" +
-                                  test_name_part(std::get<1>(info.param).name);
-                         });
+                         kernel_and_case_name(cut_cases().size()));
 
 // Each case on each block pass, a test of its own.
 class utf8_cut_kernels : public per_kernel<std::tuple<block_engine, cut_case>> {};
@@ -148,9 +145,7 @@ TEST_P(utf8_cut_kernels, cut_there) {
 
 INSTANTIATE_TEST_SUITE_P(cases, utf8_cut_kernels,
                          testing::Combine(testing::ValuesIn(block_engines()), testing::ValuesIn(cut_cases())),
-                         [](const testing::TestParamInfo<std::tuple<block_engine, cut_case>>& info) {
-                           return std::get<0>(info.param).name + "_" + test_name_part(std::get<1>(info.param).name);
-                         });
+                         kernel_and_case_name(cut_cases().size()));
 
 TEST(utf8_cut_stream, holds_a_piece_until_its_cut_is_known) {
   std::string out;
@@ -187,7 +182,7 @@ cut_case across_the_first_buffer_end(std::size_t first_line, const character& c,
   return out;
 }
 
-TEST(utf8_cut_stream, a_character_across_the_first_buffer_end) {
+TEST(utf8_cut_stream, across_the_first_buffer_end) {
   for (const std::size_t first_line : {194, 195, 196}) {
     for (const character& c : characters) {
       for (std::size_t before = 1; before < c.bytes.size(); ++before) {
@@ -275,7 +270,7 @@ std::string utf8_paragraphs(const std::string& text) {
 
 using utf8_cut_prose = corpus_test;
 
-TEST_F(utf8_cut_prose, valid_utf8_in_long_lines_gives_valid_utf8_out) {
+TEST_F(utf8_cut_prose, long_lines_of_valid_utf8_stay_valid) {
   const std::string prose = utf8_paragraphs(corpus());
   ASSERT_TRUE(is_utf8(prose));
   const std::string out = wendle::translate(prose);
