@@ -2,7 +2,8 @@
 # Installs the build tree BUILD into a temporary prefix, checks what is
 # there, and builds and runs programs of someone else's against it: one
 # found by find_package (C++20), one by pkg-config with plain g++ and its
-# default standard, and a shared object with the static library linked in.
+# default standard, the same by docs/library.md's pkg-config lines, and a
+# shared object with the static library linked in.
 # Usage: install_test.sh BUILD SOURCE [COMPILER-FLAGS]
 set -euo pipefail
 build=$1 source=$2 flags=${3:-}
@@ -48,6 +49,28 @@ cmp -s <("$work/consumer/consumer") "$expected" || fail "the find_package consum
 g++ $flags "$source/tests/consumer/main.cpp" -o "$work/pkg-consumer" $(pkg-config --cflags --libs wendle)
 cmp -s <("$work/pkg-consumer") "$expected" || fail "the pkg-config consumer gave the wrong output"
 
+# The pkg-config lines docs/library.md gives, one for each compiler the
+# README names, run as written on a program named as there. They take none
+# of this build's flags, which a sanitizer build's library needs.
+mapfile -t doc_lines < <(grep -E '^(g|clang)\+\+ .*\$\(pkg-config --cflags --libs wendle\)$' "$source/docs/library.md")
+[[ ${#doc_lines[@]} == 2 && ${doc_lines[0]} == "g++ "* && ${doc_lines[1]} == "clang++ "* ]] ||
+  fail "docs/library.md does not give a pkg-config line for g++ and then one for clang++"
+if [[ -n $flags ]]; then
+  echo "install_test: docs/library.md's pkg-config lines not tried: they take none of this build's flags, $flags"
+else
+  mkdir "$work/your-project"
+  cp "$source/tests/consumer/main.cpp" "$work/your-project/your_program.cpp"
+  for line in "${doc_lines[@]}"; do
+    if ! command -v "${line%% *}" > /dev/null; then
+      echo "install_test: ${line%% *} is not installed, so this line of docs/library.md is not tried: $line"
+      continue
+    fi
+    rm -f "$work/your-project/a.out"
+    (cd "$work/your-project" && sh -c "$line") || fail "this line of docs/library.md failed: $line"
+    cmp -s <("$work/your-project/a.out") "$expected" || fail "the program built by '$line' gave the wrong output"
+  done
+fi
+
 # shellcheck disable=SC2046,SC2086
 g++ $flags -shared -fPIC "$source/tests/consumer/shared_object.cpp" -o "$work/librespell.so" \
   $(pkg-config --cflags --libs wendle) || fail "the static library does not link into a shared object"
@@ -57,4 +80,4 @@ g++ $flags "$source/tests/consumer/shared_object_main.cpp" -o "$work/shared-cons
 [[ $("$work/shared-consumer") == "wiv ve lidy" ]] || fail "the shared object gave the wrong output"
 
 [[ $(echo 'Hello there' | "$prefix/bin/wendle" 2>/dev/null) == "'ello fere" ]] || fail "the installed program gave the wrong output"
-echo "install_test: installed tree complete; find_package, pkg-config (g++'s default standard) and shared-object consumers built and ran"
+echo "install_test: installed tree complete; find_package, pkg-config and shared-object consumers built and ran"

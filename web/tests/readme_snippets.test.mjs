@@ -1,42 +1,76 @@
-// The package README's examples, run exactly as written, each in a fresh
-// `npm init -y` project with the packed package installed offline and
-// npm's engine check made strict: so the README's words on loading the
-// package (an .mjs file, "type": "module", CommonJS through import()) and
-// the `engines` field are held to this Node.
+// The package README's commands and examples, run exactly as written: its
+// install commands, in the source tree and then in a fresh `npm init -y`
+// project for each example, with npm offline and its engine check made
+// strict through npm's environment; so the README's way to the package,
+// its words on loading it (an .mjs file, "type": "module", CommonJS
+// through import()) and the `engines` field are held to this Node.
 //
-// The README marks each example by a file name after the block's language:
-// a `sh` block runs first in the project, the `js` block is that file,
-// and the `text` block is what `node <file>` prints.
+// The README marks each block by a name after the block's language: the
+// `sh` blocks in-the-source-tree and in-your-project install the package,
+// and for each example file a `sh` block runs first in the project, the
+// `js` block is that file, and the `text` block is what `node <file>`
+// prints.
 //
-// Environment: WENDLE_PACKAGE (the package's build folder, README
-// included), WENDLE_NPM (the npm to run) and WENDLE_WORK (a scratch
-// folder of the test's own).
+// Environment: WENDLE_SOURCE (the source tree), WENDLE_PACKAGE (the
+// package's build folder, README included, which must be the source
+// tree's build/wasm/npm that the README builds), WENDLE_NPM (the npm to
+// run) and WENDLE_WORK (a scratch folder of the test's own).
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { lstatSync, mkdirSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import { delimiter, dirname, join } from 'node:path';
 import { before, test } from 'node:test';
 
+const source = process.env.WENDLE_SOURCE;
 const packageDir = process.env.WENDLE_PACKAGE;
 const work = process.env.WENDLE_WORK;
 const readme = readFileSync(join(packageDir, 'README.md'), 'utf8');
 
-// Every marked block, by file name and language.
+// Every marked block, by name and language.
 const examples = new Map();
-for (const [, language, file, body] of readme.matchAll(/^```(\w+) (\S+)\n(.*?)^```$/gms)) {
-  const example = examples.get(file) ?? {};
+for (const [, language, name, body] of readme.matchAll(/^```(\w+) (\S+)\n(.*?)^```$/gms)) {
+  const example = examples.get(name) ?? {};
   example[language] = body;
-  examples.set(file, example);
+  examples.set(name, example);
 }
+const inTheSourceTree = examples.get('in-the-source-tree')?.sh;
+const inYourProject = examples.get('in-your-project')?.sh;
+examples.delete('in-the-source-tree');
+examples.delete('in-your-project');
 
+// The README's placeholder for the source tree's path.
+const sourcePlaceholder = 'path/to/wendle';
+
+const shellEnvironment = {
+  ...process.env,
+  PATH: [dirname(process.env.WENDLE_NPM), dirname(process.execPath), process.env.PATH].join(delimiter),
+  npm_config_offline: 'true',
+  npm_config_engine_strict: 'true',
+  npm_config_audit: 'false',
+  npm_config_fund: 'false',
+};
+const shell = (cwd, script) => execFileSync('sh', ['-e', '-c', script], { cwd, env: shellEnvironment, stdio: ['ignore', 'pipe', 'pipe'] });
 const npm = (cwd, ...args) => execFileSync(process.env.WENDLE_NPM, args, { cwd, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
 
-let tarball;
+// A fresh project with the package installed as the README says.
+function project(name) {
+  const folder = join(work, name);
+  mkdirSync(folder);
+  npm(folder, 'init', '-y');
+  shell(folder, inYourProject.replaceAll(sourcePlaceholder, source));
+  assert.ok(!lstatSync(join(folder, 'node_modules', 'wendle')).isSymbolicLink(),
+    'the package is installed as a link into the source tree, not as a copy of its own');
+  return folder;
+}
 
 before(() => {
+  assert.ok(inTheSourceTree && inYourProject, 'the README gives no install commands for the source tree and a project');
+  assert.equal(realpathSync(join(source, 'build', 'wasm', 'npm')), realpathSync(packageDir),
+    "the README's commands build the source tree's build/wasm: run these tests in that build, the wasm preset's");
+  assert.ok(inYourProject.includes(sourcePlaceholder), `the README's install in a project has no ${sourcePlaceholder}`);
   rmSync(work, { recursive: true, force: true });
   mkdirSync(work, { recursive: true });
-  tarball = join(work, npm(work, 'pack', '--silent', packageDir).trim());
+  shell(source, inTheSourceTree);
 });
 
 test('the README shows use from an .mjs file, from "type": "module", and from CommonJS', () => {
@@ -47,15 +81,12 @@ test('the README shows use from an .mjs file, from "type": "module", and from Co
 
 for (const [file, example] of examples) {
   test(`the README's ${file}, run as written, prints what the README shows`, () => {
-    const project = join(work, file.replaceAll('.', '-'));
-    mkdirSync(project);
-    npm(project, 'init', '-y');
-    npm(project, 'install', '--offline', '--engine-strict', '--no-audit', '--no-fund', tarball);
+    const folder = project(file.replaceAll('.', '-'));
     if (example.sh) {
-      execFileSync('sh', ['-e', '-c', example.sh], { cwd: project, stdio: ['ignore', 'pipe', 'pipe'] });
+      shell(folder, example.sh);
     }
-    writeFileSync(join(project, file), example.js);
-    const run = spawnSync(process.execPath, [file], { cwd: project, encoding: 'utf8' });
+    writeFileSync(join(folder, file), example.js);
+    const run = spawnSync(process.execPath, [file], { cwd: folder, encoding: 'utf8' });
     assert.equal(run.stderr, '');
     assert.equal(run.status, 0);
     assert.equal(run.stdout, example.text);
@@ -63,11 +94,8 @@ for (const [file, example] of examples) {
 }
 
 test('require() cannot load the package, as the README says', () => {
-  const project = join(work, 'require');
-  mkdirSync(project);
-  npm(project, 'init', '-y');
-  npm(project, 'install', '--offline', '--no-audit', '--no-fund', tarball);
-  const run = spawnSync(process.execPath, ['-e', "require('wendle')"], { cwd: project, encoding: 'utf8' });
+  const folder = project('require');
+  const run = spawnSync(process.execPath, ['-e', "require('wendle')"], { cwd: folder, encoding: 'utf8' });
   assert.notEqual(run.status, 0);
   const code = run.stderr.match(/ERR_REQUIRE_\w+/)?.[0];
   assert.ok(code && readme.includes(code), `require() failed with ${code}, which the README does not name`);

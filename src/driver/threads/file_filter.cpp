@@ -59,7 +59,7 @@ constexpr auto output_capacity = static_cast<std::size_t>(chunk_bytes + chunk_by
 // takes on one: each thread's translator and output buffers, and the
 // buffer that chunk ends are looked for in. So it is bounded by the thread
 // count alone, whatever the file's size: with 256 KiB chunks, about
-// threads * 947 KiB + 64 KiB, 11.2 MiB for 12 threads, on top of the
+// threads * 945 KiB + 64 KiB, 11.1 MiB for 12 threads, on top of the
 // 3 MiB of a run on one thread. The threads' stacks are mapped apart, and
 // each thread touches two pages of its own.
 constexpr std::size_t memory_for_threads(std::size_t threads) {
@@ -68,6 +68,13 @@ constexpr std::size_t memory_for_threads(std::size_t threads) {
 }
 static_assert(memory_for_threads(default_thread_cap) <= std::size_t{12} << 20,
               "the most threads a run takes unasked need at most 12 MiB");
+#if !defined(WENDLE_FILE_CHUNK_BYTES)
+// The guide, the manual page and the performance page give these figures,
+// to the nearest KiB: a change to the memory a thread takes changes them.
+constexpr std::size_t memory_per_thread = memory_for_threads(2) - memory_for_threads(1);
+static_assert((memory_per_thread + 512) / 1024 == 945, "the docs give 945 KiB a thread");
+static_assert((memory_for_threads(1) - memory_per_thread + 512) / 1024 == 64, "the docs give 64 KiB a run");
+#endif
 
 // How much of the file is left to read from where it stands, if it is a
 // regular file.
