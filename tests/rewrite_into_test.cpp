@@ -166,28 +166,68 @@ TEST(rewrite_into, an_offer_is_given_up_when_the_next_call_returns) {
 }
 
 // What a caller does between its offer and the call that rewrites, and
-// that call: the sink receives what a translator without the offer gives,
-// the first text at the start of the space and every later text of the
-// same call right after the one before.
+// that call.
+using translator_step = void (*)(wendle::translator&);
+struct rewriting_call {
+  const char* name = nullptr;
+  translator_step before = nullptr;   // before the offer
+  translator_step between = nullptr;  // between the offer and the call
+  translator_step call = nullptr;
+  std::size_t fed = 0;  // the call's input, for a space of the size the docs give for a feed
+};
+
+// What the call passes to the sink with no offer made.
+std::string output_without_offer(const rewriting_call& c) {
+  std::string output;
+  wendle::translator filter{[&](std::string_view text) { output.append(text); }};
+  c.before(filter);
+  output.clear();
+  c.between(filter);
+  c.call(filter);
+  return output;
+}
+
+struct offered_output {
+  std::string received;
+  bool in_place = true;  // each text right after the one before, from the start of the space
+  bool margins_untouched = false;
+};
+
+// What the call passes to the sink with an offer made, and where.
+offered_output output_with_offer(const rewriting_call& c) {
+  offered_memory memory(c.fed == 0 ? wendle::translator::output_room
+                                   : wendle::translated_size_limit(c.fed) + wendle::translator::output_room);
+  offered_output output;
+  wendle::translator filter{[&](std::string_view text) {
+    output.in_place = output.in_place && text.data() == memory.space() + output.received.size();
+    output.received.append(text);
+  }};
+  c.before(filter);
+  output.received.clear();
+  filter.rewrite_into({memory.space(), memory.size()});
+  c.between(filter);
+  c.call(filter);
+  output.margins_untouched = memory.margins_untouched();
+  return output;
+}
+
+constexpr std::size_t long_feed = 5 * (std::size_t{1} << 16) + 12345;
+
+// Lines whose cuts fall early, before a character of four bytes.
+std::string dense_cuts() {
+  std::string text;
+  while (text.size() < 3 * (std::size_t{1} << 16)) {
+    text += std::string(195, 'a') + "\xf0\x9f\x8f\xa0";
+  }
+  return text;
+}
+
+// The sink receives what a translator without the offer gives, the first
+// text at the start of the space and every later text of the same call
+// right after the one before.
 TEST(rewrite_into, the_next_call_rewrites_into_the_offer) {
-  static constexpr std::size_t long_feed = 5 * (std::size_t{1} << 16) + 12345;
-  // Lines whose cuts fall early, before a character of four bytes.
-  static const auto dense_cuts = [] {
-    std::string text;
-    while (text.size() < 3 * (std::size_t{1} << 16)) {
-      text += std::string(195, 'a') + "\xf0\x9f\x8f\xa0";
-    }
-    return text;
-  };
-  struct rewriting_call {
-    const char* name;
-    void (*before)(wendle::translator&);   // before the offer
-    void (*between)(wendle::translator&);  // between the offer and the call
-    void (*call)(wendle::translator&);
-    std::size_t fed = 0;  // the call's input, for a space of the size the docs give for a feed
-  };
-  const auto nothing = [](wendle::translator&) {};
-  const auto finish = [](wendle::translator& t) { t.finish(); };
+  const translator_step nothing = [](wendle::translator&) {};
+  const translator_step finish = [](wendle::translator& t) { t.finish(); };
   const std::array<rewriting_call, 7> calls = {{
       {"reset between", nothing, [](wendle::translator& t) { t.reset(); },
        [](wendle::translator& t) { t.feed("abc the\n"); }},
@@ -208,30 +248,12 @@ TEST(rewrite_into, the_next_call_rewrites_into_the_offer) {
   }};
   for (const rewriting_call& c : calls) {
     SCOPED_TRACE(c.name);
-    std::string expected;
-    wendle::translator plain{[&](std::string_view text) { expected.append(text); }};
-    c.before(plain);
-    expected.clear();
-    c.between(plain);
-    c.call(plain);
+    const std::string expected = output_without_offer(c);
     ASSERT_FALSE(expected.empty());
-
-    offered_memory memory(c.fed == 0 ? wendle::translator::output_room
-                                     : wendle::translated_size_limit(c.fed) + wendle::translator::output_room);
-    std::string received;
-    bool in_place = true;
-    wendle::translator filter{[&](std::string_view text) {
-      in_place = in_place && text.data() == memory.space() + received.size();
-      received.append(text);
-    }};
-    c.before(filter);
-    received.clear();
-    filter.rewrite_into({memory.space(), memory.size()});
-    c.between(filter);
-    c.call(filter);
-    EXPECT_EQ(received, expected);
-    EXPECT_TRUE(in_place);
-    EXPECT_TRUE(memory.margins_untouched());
+    const offered_output offered = output_with_offer(c);
+    EXPECT_EQ(offered.received, expected);
+    EXPECT_TRUE(offered.in_place);
+    EXPECT_TRUE(offered.margins_untouched);
   }
 }
 
