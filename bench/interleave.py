@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Runs two builds of engine_benchmark by turns, several rounds, and prints
-each benchmark's best throughput in both, side by side: the way to compare
-the engine before and after a change on a machine that is not idle.
+each benchmark's best throughput in both, side by side, and the ratio
+after/before of each round: the way to compare the engine before and
+after a change on a machine that is not idle. A change makes a benchmark
+slower for certain only where every round's ratio says so.
 
 Usage: bench/interleave.py BEFORE AFTER [--rounds N] [--filter REGEX]
                            [--rename BEFORE_NAME=AFTER_NAME ...] [--cpu N]
@@ -36,17 +38,24 @@ def main():
     renamed = dict(pair.split("=", 1) for pair in args.rename)
 
     best = {"before": {}, "after": {}}
+    rounds = []
     for _ in range(args.rounds):
+        speeds = {}
         for side, program in (("before", args.before), ("after", args.after)):
+            speeds[side] = {}
             for name, speed in run_once(program, args.filter, args.cpu).items():
                 name = renamed.get(name, name) if side == "before" else name
+                speeds[side][name] = speed
                 best[side][name] = max(best[side].get(name, 0.0), speed)
+        rounds.append(speeds)
 
-    print(f"{'benchmark':44} {'before MB/s':>12} {'after MB/s':>12} {'after/before':>13}")
+    print(f"{'benchmark':44} {'before MB/s':>12} {'after MB/s':>12} {'after/before':>13}  each round")
     for name, after in best["after"].items():
         before = best["before"].get(name)
         if before:
-            print(f"{name:44} {before / 1e6:12.0f} {after / 1e6:12.0f} {after / before:13.3f}")
+            each = " ".join(f"{r['after'][name] / r['before'][name]:.3f}" for r in rounds
+                            if name in r["after"] and name in r["before"])
+            print(f"{name:44} {before / 1e6:12.0f} {after / 1e6:12.0f} {after / before:13.3f}  {each}")
 
 
 if __name__ == "__main__":
