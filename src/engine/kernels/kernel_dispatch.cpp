@@ -73,36 +73,49 @@ bool has_avx512() {
 }
 #endif
 
+// How a kernel rewrites input as read: by the candidate pass, or by the
+// lanes, which fall back on the candidate pass where their squeeze table
+// cannot be had.
+enum class block_pass { candidates, lanes };
+
+template <typename kernel>
+constexpr kernel_entry entry_of(std::string_view name, block_pass block, bool (*runs_here)(), std::string_view needs) {
+  return {name,
+          kernel::rewrite_line,
+          kernel::rewrite_pieces,
+          kernel::rewrite_block,
+          block == block_pass::lanes ? kernel::rewrite_block_candidates : nullptr,
+          runs_here,
+          needs};
+}
+
 // One kernel per instruction set, each needing what the one before it
 // needs and more: the processors that run a kernel run every one before
 // it. (Every aarch64 processor has NEON; a WebAssembly runtime without
 // SIMD128 cannot load a module built with it at all, so such a module can
 // take SIMD128 for granted.)
 constexpr std::array built = {
-    kernel_entry{"scalar", rewrite_line_scalar, rewrite_pieces_scalar, rewrite_block_scalar, nullptr, always, "nothing"},
+    entry_of<kernel_passes<scalar::region>>("scalar", block_pass::candidates, always, "nothing"),
 #if defined(WENDLE_SSE2_KERNEL)
-    kernel_entry{"sse2", rewrite_line_sse2, rewrite_pieces_sse2, rewrite_block_sse2, nullptr, always, "SSE2"},
+    entry_of<kernel_passes<sse2::region>>("sse2", block_pass::candidates, always, "SSE2"),
 #endif
 #if defined(WENDLE_SSSE3_KERNEL)
     // The 128-bit lanes, on a processor without AVX2.
-    kernel_entry{"ssse3", rewrite_line_ssse3, rewrite_pieces_ssse3, rewrite_block_ssse3, rewrite_block_candidates_ssse3,
-                 has_ssse3, "SSSE3"},
+    entry_of<kernel_passes<ssse3::region>>("ssse3", block_pass::lanes, has_ssse3, "SSSE3"),
 #endif
 #if defined(WENDLE_NEON_KERNEL)
-    kernel_entry{"neon", rewrite_line_neon, rewrite_pieces_neon, rewrite_block_neon, rewrite_block_candidates_neon,
-                 always, "NEON"},
+    entry_of<kernel_passes<neon::region>>("neon", block_pass::lanes, always, "NEON"),
 #endif
 #if defined(WENDLE_SIMD128_KERNEL)
-    kernel_entry{"simd128", rewrite_line_simd128, rewrite_pieces_simd128, rewrite_block_simd128,
-                 rewrite_block_candidates_simd128, always, "SIMD128"},
+    entry_of<kernel_passes<simd128::region>>("simd128", block_pass::lanes, always, "SIMD128"),
 #endif
 #if defined(WENDLE_AVX2_KERNEL)
-    kernel_entry{"avx2", rewrite_line_avx2, rewrite_pieces_avx2, rewrite_block_avx2, rewrite_block_candidates_avx2,
-                 has_avx2, "AVX2, POPCNT and LZCNT"},
+    entry_of<kernel_passes<avx2::region>>("avx2", block_pass::lanes, has_avx2, "AVX2, POPCNT and LZCNT"),
 #endif
 #if defined(WENDLE_AVX512_KERNEL)
     // The lanes on 64 positions a stride, with no table to squeeze with.
-    kernel_entry{"avx512", rewrite_line_avx2, rewrite_pieces_avx2, rewrite_block_avx512, nullptr, has_avx512,
+    kernel_entry{"avx512", kernel_passes<avx2::region>::rewrite_line, kernel_passes<avx2::region>::rewrite_pieces,
+                 avx512::rewrite_block, nullptr, has_avx512,
                  "AVX-512 F, BW, VL, VBMI and VBMI2, with the operating system saving their registers"},
 #endif
 };

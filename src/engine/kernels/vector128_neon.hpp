@@ -1,4 +1,4 @@
-// The 16-byte primitives of the 128-bit lanes (lanes128.hpp) with NEON,
+// The 16-byte primitives of the 128-bit layer (vector128_layer.hpp) with NEON,
 // which every aarch64 processor has.
 #pragma once
 
@@ -14,9 +14,7 @@
 
 #include "inlining.hpp"
 
-#define WENDLE_VECTOR128_PRIMITIVES neon
-
-namespace wendle::detail {
+namespace wendle::detail::neon {
 
 struct vector128 {
   using vector = uint8x16_t;
@@ -29,12 +27,9 @@ struct vector128 {
     vst1q_u8(reinterpret_cast<std::uint8_t*>(to), bytes);
   }
   WENDLE_ALWAYS_INLINE static vector splat(std::uint8_t byte) { return vdupq_n_u8(byte); }
-  WENDLE_ALWAYS_INLINE static vector zero() { return vdupq_n_u8(0); }
   WENDLE_ALWAYS_INLINE static vector equal(vector a, vector b) { return vceqq_u8(a, b); }
   WENDLE_ALWAYS_INLINE static vector both(vector a, vector b) { return vandq_u8(a, b); }
   WENDLE_ALWAYS_INLINE static vector either(vector a, vector b) { return vorrq_u8(a, b); }
-  // The or of two masks, each byte 0 or 0xff.
-  WENDLE_ALWAYS_INLINE static vector either_mask(vector a, vector b) { return either(a, b); }
   WENDLE_ALWAYS_INLINE static vector differ(vector a, vector b) { return veorq_u8(a, b); }
   // The bytes of `a` where the mask `unless` (each byte 0 or 0xff) is clear.
   WENDLE_ALWAYS_INLINE static vector but_not(vector a, vector unless) { return vbicq_u8(a, unless); }
@@ -63,4 +58,4 @@ struct vector128 {
   }
 };
 
-}  // namespace wendle::detail
+}  // namespace wendle::detail::neon

@@ -1,4 +1,4 @@
-// The 16-byte primitives of the 128-bit lanes (lanes128.hpp) with SSSE3,
+// The 16-byte primitives of the 128-bit layer (vector128_layer.hpp) with SSSE3,
 // for x86-64 processors without AVX2: pshufb is the byte shuffle that
 // SSE2 lacks.
 #pragma once
@@ -16,9 +16,7 @@
 
 #include "inlining.hpp"
 
-#define WENDLE_VECTOR128_PRIMITIVES ssse3
-
-namespace wendle::detail {
+namespace wendle::detail::ssse3 {
 
 struct vector128 {
   using vector = __m128i;
@@ -31,12 +29,9 @@ struct vector128 {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
   }
   WENDLE_ALWAYS_INLINE static vector splat(std::uint8_t byte) { return _mm_set1_epi8(static_cast<char>(byte)); }
-  WENDLE_ALWAYS_INLINE static vector zero() { return _mm_setzero_si128(); }
   WENDLE_ALWAYS_INLINE static vector equal(vector a, vector b) { return _mm_cmpeq_epi8(a, b); }
   WENDLE_ALWAYS_INLINE static vector both(vector a, vector b) { return _mm_and_si128(a, b); }
   WENDLE_ALWAYS_INLINE static vector either(vector a, vector b) { return _mm_or_si128(a, b); }
-  // The or of two masks, each byte 0 or 0xff.
-  WENDLE_ALWAYS_INLINE static vector either_mask(vector a, vector b) { return either(a, b); }
   WENDLE_ALWAYS_INLINE static vector differ(vector a, vector b) { return _mm_xor_si128(a, b); }
   // The bytes of `a` where the mask `unless` (each byte 0 or 0xff) is clear.
   WENDLE_ALWAYS_INLINE static vector but_not(vector a, vector unless) { return _mm_andnot_si128(unless, a); }
@@ -70,4 +65,4 @@ struct vector128 {
   }();
 };
 
-}  // namespace wendle::detail
+}  // namespace wendle::detail::ssse3

@@ -1,4 +1,4 @@
-// The 16-byte primitives of the 128-bit lanes (lanes128.hpp) with
+// The 16-byte primitives of the 128-bit layer (vector128_layer.hpp) with
 // WebAssembly's SIMD128, by its own intrinsics.
 #pragma once
 
@@ -14,9 +14,7 @@
 
 #include "inlining.hpp"
 
-#define WENDLE_VECTOR128_PRIMITIVES simd128
-
-namespace wendle::detail {
+namespace wendle::detail::simd128 {
 
 struct vector128 {
   using vector = v128_t;
@@ -28,7 +26,6 @@ struct vector128 {
   WENDLE_ALWAYS_INLINE static vector load(const void* at) { return wasm_v128_load(at); }
   WENDLE_ALWAYS_INLINE static void store(char* to, vector bytes) { wasm_v128_store(to, bytes); }
   WENDLE_ALWAYS_INLINE static vector splat(std::uint8_t byte) { return wasm_u8x16_splat(byte); }
-  WENDLE_ALWAYS_INLINE static vector zero() { return wasm_i64x2_const(0, 0); }
   WENDLE_ALWAYS_INLINE static vector equal(vector a, vector b) { return wasm_i8x16_eq(a, b); }
   WENDLE_ALWAYS_INLINE static vector both(vector a, vector b) { return wasm_v128_and(a, b); }
   WENDLE_ALWAYS_INLINE static vector either(vector a, vector b) { return wasm_v128_or(a, b); }
@@ -61,4 +58,4 @@ struct vector128 {
   }
 };
 
-}  // namespace wendle::detail
+}  // namespace wendle::detail::simd128

@@ -4,6 +4,10 @@
 // to read, so the text it still has to look at is always as it came.
 #pragma once
 
+#ifdef WENDLE_TARGET_REGION
+#error "rewrite_pass.hpp is included before a kernel's target region opens (kernel_prelude.hpp)"
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>

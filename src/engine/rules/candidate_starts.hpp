@@ -12,6 +12,10 @@
 // "#t(" and "pt`"), the closer look turns it away.
 #pragma once
 
+#ifdef WENDLE_TARGET_REGION
+#error "candidate_starts.hpp is included before a kernel's target region opens (kernel_prelude.hpp)"
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
