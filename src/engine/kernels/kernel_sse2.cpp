@@ -10,7 +10,7 @@
 namespace wendle::detail {
 namespace sse2 {
 
-// The bytes whose class is neither empty nor every group's, with their
+// The bytes whose class is neither empty nor every kind's, with their
 // classes, and the class every other byte has.
 struct classed_bytes {
   std::array<std::pair<unsigned char, std::uint8_t>, 256> bytes{};

@@ -41,7 +41,7 @@ WENDLE_ALWAYS_INLINE std::size_t run_pass(const char* from, std::size_t length, 
     std::size_t at = 0;
     for (; at + scanner::width + 2 <= length; at += scanner::width) {
       const auto masks = scanner::scan(from + at);
-      pass.look_at_window(at, scanner::width, masks.candidates, masks.line_feeds);
+      pass.look_at_candidates(at, scanner::width, masks.candidates, masks.line_feeds);
     }
     pass.step_through(at, length);
     return pass.finish();
