@@ -104,7 +104,10 @@ void collect_callback(PyHeapTypeObject* heap_type) {
 }  // namespace
 
 void add_translator_class(py::module_& module) {
-  py::class_<stream_translator>(module, "Translator", class_doc, py::custom_type_setup(collect_callback))
+  // Local to the module: the test build registers the same C++ class in
+  // a module of its own, and so could another copy of the package.
+  py::class_<stream_translator>(module, "Translator", class_doc, py::module_local(),
+                                py::custom_type_setup(collect_callback))
       .def(py::init<py::object>(), py::arg("output"))
       .def("feed", &stream_translator::feed, py::arg("chunk"), feed_doc)
       .def("finish", &stream_translator::finish, finish_doc)
