@@ -39,6 +39,11 @@ first, or, if the block raised, with what it holds dropped.
 Each Translator holds the engine's translator, about 129 KiB, until it is
 closed.)";
 
+constexpr const char* init_doc = R"(__init__($self, output)
+--
+
+A Translator whose output goes to `output`, a callable.)";
+
 constexpr const char* feed_doc = R"(feed($self, chunk, /)
 --
 
@@ -106,9 +111,11 @@ void collect_callback(PyHeapTypeObject* heap_type) {
 void add_translator_class(py::module_& module) {
   // Local to the module: the test build registers the same C++ class in
   // a module of its own, and so could another copy of the package.
-  py::class_<stream_translator>(module, "Translator", class_doc, py::module_local(),
-                                py::custom_type_setup(collect_callback))
-      .def(py::init<py::object>(), py::arg("output"))
+  py::class_<stream_translator> translator(module, "Translator", class_doc, py::module_local(),
+                                           py::custom_type_setup(collect_callback));
+  // Named as the package shows it, wendle.Translator.
+  translator.attr("__module__") = "wendle";
+  translator.def(py::init<py::object>(), py::arg("output"), init_doc)
       .def("feed", &stream_translator::feed, py::arg("chunk"), feed_doc)
       .def("finish", &stream_translator::finish, finish_doc)
       .def("continue_text", &stream_translator::continue_text, continue_text_doc)
