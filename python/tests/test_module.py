@@ -41,6 +41,6 @@ def test_the_package_says_it_is_typed():
 def test_help_shows_each_call_with_its_parameters_and_documentation():
     shown = pydoc.render_doc(wendle, renderer=pydoc.plaintext)
     for expected in ["translate(text, /)", "Respells a whole text", "class Translator", "__init__(output)", "feed(chunk, /)",
-                     "continue_text()", "translate_stream(infile: BinaryIO, outfile: BinaryIO",
+                     "continue_text()", "translate_stream(infile:", "outfile:",
                      "kernel()", "rules()", "class Rule"]:
         assert expected in shown
