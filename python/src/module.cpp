@@ -4,6 +4,7 @@
 // _wendle_held for the test build with the engine hold.
 #include <pybind11/pybind11.h>
 
+#include <cstddef>
 #include <string>
 
 #include "engine_hold.hpp"
@@ -40,13 +41,14 @@ The name of the engine's kernel on this processor: "avx512", "avx2",
 "ssse3" or "sse2" on x86-64, "neon" on aarch64, "scalar" elsewhere.)";
 
 py::tuple rule_table() {
-  py::list table;
+  py::tuple table(wendle::rule_count);
+  std::size_t number = 0;
   for (const wendle::rule& rule : wendle::rules()) {
     const char* const place = rule.applies == wendle::rule::place::piece_start ? "piece_start" : "anywhere";
-    table.append(py::make_tuple(place, py::str(rule.pattern.data(), rule.pattern.size()),
-                                py::str(rule.replacement.data(), rule.replacement.size())));
+    table[number++] = py::make_tuple(place, py::str(rule.pattern.data(), rule.pattern.size()),
+                                     py::str(rule.replacement.data(), rule.replacement.size()));
   }
-  return py::tuple(table);
+  return table;
 }
 
 }  // namespace

@@ -22,29 +22,35 @@ namespace wendle_python {
 
 namespace {
 
-// Where the running call's output goes, and how much of it is written.
-struct output_place {
-  char* data = nullptr;
-  std::size_t used = 0;
-};
-
-thread_local output_place* current_output = nullptr;
-
-// Each rewrite lands right after the one before in the offered room; one
-// that went to the translator's own buffer instead is copied there. The
-// room holds the most a text of its size can give.
-void keep(std::string_view rewritten) {
-  output_place& out = *current_output;
-  if (rewritten.data() != out.data + out.used) {
-    std::memcpy(out.data + out.used, rewritten.data(), rewritten.size());
+// A translator that rewrites a text straight into the room it is given:
+// each rewrite lands right after the one before, and one that went to the
+// translator's own buffer instead is copied there. The room holds the
+// most a text of its size can give.
+class whole_text_filter {
+ public:
+  // Rewrites `input` into `out`; returns the length.
+  std::size_t rewrite(std::string_view input, const output_object& out) {
+    out_ = out.data();
+    used_ = 0;
+    filter_.rewrite_into({out.data(), out.room()});
+    filter_.feed(input);
+    filter_.rewrite_into({out.data() + used_, out.room() - used_});
+    filter_.finish();
+    return used_;
   }
-  out.used += rewritten.size();
-}
 
-wendle::translator& this_threads_translator() {
-  thread_local const std::unique_ptr<wendle::translator> filter = std::make_unique<wendle::translator>(keep);
-  return *filter;
-}
+ private:
+  void keep(std::string_view rewritten) {
+    if (rewritten.data() != out_ + used_) {
+      std::memcpy(out_ + used_, rewritten.data(), rewritten.size());
+    }
+    used_ += rewritten.size();
+  }
+
+  char* out_ = nullptr;
+  std::size_t used_ = 0;
+  wendle::translator filter_{[this](std::string_view rewritten) { keep(rewritten); }};
+};
 
 // Room enough that the whole feed, then the finish, rewrite into the
 // output itself (docs/library.md).
@@ -54,15 +60,8 @@ std::size_t room_for(std::size_t length) { return wendle::translated_size_limit(
 std::size_t rewrite(std::string_view input, const output_object& out) {
   const py::gil_scoped_release released;
   at_engine_call();
-  wendle::translator& filter = this_threads_translator();
-  output_place place{out.data(), 0};
-  current_output = &place;
-  filter.rewrite_into({out.data(), out.room()});
-  filter.feed(input);
-  filter.rewrite_into({out.data() + place.used, out.room() - place.used});
-  filter.finish();
-  current_output = nullptr;
-  return place.used;
+  thread_local const std::unique_ptr<whole_text_filter> filter = std::make_unique<whole_text_filter>();
+  return filter->rewrite(input, out);
 }
 
 // Every replacement in the table is ASCII, so the output of an ASCII
