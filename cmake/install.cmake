@@ -29,6 +29,8 @@ install(FILES ${WENDLE_DEBIAN_DOCS} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc
 # The Python package, for Python programmers: the extension module and the
 # package's Python files, and its licence and changelog as the others'.
 if(WENDLE_BUILD_PYTHON)
+  # Its documents are made with it, for a build of the module alone.
+  add_dependencies(wendle_python wendle_debian_docs)
   install(TARGETS wendle_python LIBRARY DESTINATION ${WENDLE_PYTHON_INSTALL_DIR}/wendle COMPONENT python)
   list(TRANSFORM WENDLE_PYTHON_FILES PREPEND ${PROJECT_SOURCE_DIR}/python/ OUTPUT_VARIABLE python_files)
   install(FILES ${python_files} DESTINATION ${WENDLE_PYTHON_INSTALL_DIR}/wendle COMPONENT python)
