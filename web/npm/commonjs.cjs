@@ -29,16 +29,24 @@ exports.commonJsEntry = function commonJsEntry(load, name) {
     }
   }
 
+  function translate(text) {
+    return started('translate()').translate(text);
+  }
+
+  function engineMemoryBytes() {
+    return started('engineMemoryBytes()').engineMemoryBytes();
+  }
+
   const ready = load().then((module) => {
     engine = module;
   });
 
   return Object.freeze(Object.defineProperties({}, {
     ready: { value: ready, enumerable: true },
-    translate: { value: (text) => started('translate()').translate(text), enumerable: true },
+    translate: { value: translate, enumerable: true },
     Translator: { value: Translator, enumerable: true },
     rules: { get: () => started('rules').rules, enumerable: true },
     kernel: { get: () => started('kernel').kernel, enumerable: true },
-    engineMemoryBytes: { value: () => started('engineMemoryBytes()').engineMemoryBytes(), enumerable: true },
+    engineMemoryBytes: { value: engineMemoryBytes, enumerable: true },
   }));
 };
