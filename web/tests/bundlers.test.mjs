@@ -7,8 +7,8 @@
 // a SIMD128 module that cannot be fetched leaves the page on the portable
 // one, and with neither, the error names both.
 //
-// Environment: WENDLE_BUNDLES (the projects to build, by name, separated
-// by commas), WENDLE_PACKAGE (the package's build folder), WENDLE_NPM,
+// Environment: WENDLE_BUNDLE (the project to build, by name, one of
+// bundle_projects.mjs's or vite-dev), WENDLE_PACKAGE (the package's build folder), WENDLE_NPM,
 // WENDLE_TEST_MODULES (where the bundlers and playwright-core are),
 // WENDLE_CHROMIUM and WENDLE_WORK (a scratch folder of the test's own).
 import assert from 'node:assert/strict';
@@ -26,7 +26,7 @@ const environment = process.env;
 const { chromium } = createRequire(join(environment.WENDLE_TEST_MODULES, 'package.json'))('playwright-core');
 const readme = readFileSync(join(environment.WENDLE_PACKAGE, 'README.md'), 'utf8');
 const work = environment.WENDLE_WORK;
-const chosen = environment.WENDLE_BUNDLES.split(',');
+const chosen = environment.WENDLE_BUNDLE;
 
 // Vite's development server, as `npx vite` starts it, on a port the
 // system picks.
@@ -37,6 +37,11 @@ const devProject = {
   command: 'vite',
   engine: 'embedded',
 };
+
+const project = pageProjects.find(({ name }) => name === chosen) ?? (chosen === devProject.name ? devProject : null);
+if (!project) {
+  throw new Error(`WENDLE_BUNDLE names no project: ${JSON.stringify(chosen)}`);
+}
 
 let browser;
 let tarball;
@@ -77,7 +82,7 @@ function refuseModules(count, refused) {
   };
 }
 
-for (const project of pageProjects.filter(({ name }) => chosen.includes(name))) {
+if (project !== devProject) {
   describe(`a page bundled with ${project.name}`, () => {
     const folder = join(work, project.name);
     let printed;
@@ -122,7 +127,7 @@ for (const project of pageProjects.filter(({ name }) => chosen.includes(name))) 
   });
 }
 
-if (chosen.includes(devProject.name)) {
+if (project === devProject) {
   describe('a page on Vite\'s development server', () => {
     let server;
 

@@ -121,6 +121,20 @@ test('require() gives the engine that import gives, once `ready` has settled', a
   }
 });
 
+test('from CommonJS by import(), and in a worker thread, the exports work as the import resolves', () => {
+  const script = "import('wendle').then(({ translate, kernel }) => console.log(translate('the house').trimEnd(), kernel))";
+  const cases = [
+    ['commonjs', script],
+    ['module', `import { Worker } from 'node:worker_threads';
+new Worker(${JSON.stringify(script)}, { eval: true });`],
+  ];
+  for (const [type, code] of cases) {
+    const run = spawnSync(process.execPath, [`--input-type=${type}`, '-e', code], { encoding: 'utf8' });
+    assert.equal(run.stderr, '', type);
+    assert.equal(run.stdout, "ve 'ahse simd128\n", type);
+  }
+});
+
 for (const [name, wendle] of [['main entry', main], ['portable entry', portable]]) {
   describe(`wendle, ${name}`, () => {
     test('the shared cases, as bytes: the bytes the program writes', () => {
