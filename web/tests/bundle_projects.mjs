@@ -156,8 +156,8 @@ export function buildPageProject(folder, project, tarball) {
 }
 
 // Loads a built project's page in a fresh context of `browser` and
-// resolves to what it showed: its output and kernel, every response (URL,
-// status and size), what went wrong on it, and `shownAt`, the time from
+// resolves to what it showed: its output and kernel, every response (its
+// address, status and body), what went wrong on it, and `shownAt`, the time from
 // the start of navigation to the output's appearing, in milliseconds.
 // `route`, if given, handles the page's requests first.
 export async function openPage(browser, url, route) {
@@ -185,12 +185,15 @@ export async function openPage(browser, url, route) {
     });
     page.on('requestfailed', (request) => errors.push(`${request.url()}: ${request.failure()?.errorText}`));
     page.on('response', (response) => responses.push(response));
-    // The output, or the error that keeps it from the page.
+    // The output, or the error that keeps it from the page; a wait that
+    // loses the race ends with the context.
     const failed = new Promise((resolve) => {
       page.once('pageerror', resolve);
     });
     await page.goto(url);
-    await Promise.race([page.waitForFunction(() => document.getElementById('output').textContent), failed]);
+    const output = page.waitForFunction(() => document.getElementById('output').textContent);
+    output.catch(() => {});
+    await Promise.race([output, failed]);
     const shown = await page.evaluate(() => ({
       output: document.getElementById('output').textContent,
       kernel: document.getElementById('kernel').textContent,

@@ -7,10 +7,11 @@
 // a SIMD128 module that cannot be fetched leaves the page on the portable
 // one, and with neither, the error names both.
 //
-// Environment: WENDLE_BUNDLE (the project to build, by name, one of
-// bundle_projects.mjs's or vite-dev), WENDLE_PACKAGE (the package's build folder), WENDLE_NPM,
-// WENDLE_TEST_MODULES (where the bundlers and playwright-core are),
-// WENDLE_CHROMIUM and WENDLE_WORK (a scratch folder of the test's own).
+// Environment: WENDLE_BUNDLE (the project to build: one of
+// bundle_projects.mjs's, by name, or vite-dev), WENDLE_PACKAGE (the
+// package's build folder), WENDLE_NPM, WENDLE_TEST_MODULES (where the
+// bundlers and playwright-core are), WENDLE_CHROMIUM and WENDLE_WORK (a
+// scratch folder of the test's own).
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { mkdirSync, readFileSync, rmSync } from 'node:fs';
@@ -28,8 +29,7 @@ const readme = readFileSync(join(environment.WENDLE_PACKAGE, 'README.md'), 'utf8
 const work = environment.WENDLE_WORK;
 const chosen = environment.WENDLE_BUNDLE;
 
-// Vite's development server, as `npx vite` starts it, on a port the
-// system picks.
+// Vite's development server, as `npx vite` starts it.
 const devProject = {
   name: 'vite-dev',
   tools: ['vite'],
@@ -61,7 +61,7 @@ const isWasm = (url) => new URL(url).pathname.endsWith('.wasm');
 
 // What every page must show, and the modules it fetched: none where the
 // engine is embedded, the SIMD128 one alone where it is in files.
-function assertShown(project, shown) {
+function assertShown(shown) {
   assert.deepEqual(shown.errors, []);
   assert.equal(shown.output, expectedText);
   assert.equal(shown.kernel, 'simd128');
@@ -103,7 +103,7 @@ if (project !== devProject) {
     });
 
     test(`shows the sentence respelled, served from ${project.path ? `/${project.path}` : 'the root'}`, async () => {
-      assertShown(project, await openPage(browser, server.url));
+      assertShown(await openPage(browser, server.url));
     });
 
     if (project.engine === 'files') {
@@ -125,9 +125,9 @@ if (project !== devProject) {
         });
     }
   });
-}
-
-if (project === devProject) {
+} else {
+  // The server on this machine alone, on a port the system picks, where
+  // `npx vite` takes port 5173.
   describe('a page on Vite\'s development server', () => {
     let server;
 
@@ -160,7 +160,7 @@ if (project === devProject) {
         });
         server.once('exit', (code) => reject(new Error(`vite stopped (status ${code}): ${printed}`)));
       });
-      assertShown(devProject, await openPage(browser, url));
+      assertShown(await openPage(browser, url));
       assert.deepEqual(warnings(printed), []);
     });
   });
