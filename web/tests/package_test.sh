@@ -35,7 +35,8 @@ if [ "$installed" != wendle ]; then
 fi
 
 cp "$tests/package.test.mjs" "$tests/translator_property.test.mjs" "$tests/engine_memory.test.mjs" \
-   "$tests/loader_fallback.test.mjs" "$tests/types_consumer.ts" "$tests/types_node_consumer.ts" "$tests/types_commonjs_consumer.cts" .
+   "$tests/loader_fallback.test.mjs" "$tests/types_consumer.ts" "$tests/types_node_consumer.ts" \
+   "$tests/types_commonjs_consumer.cts" .
 node --test package.test.mjs translator_property.test.mjs engine_memory.test.mjs loader_fallback.test.mjs
 # As an ES module with each resolution a project may use, with no Node
 # types as in a browser project; as CommonJS; and with Node's types.
