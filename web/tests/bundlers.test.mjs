@@ -153,7 +153,8 @@ if (project !== devProject) {
       const url = await new Promise((resolve, reject) => {
         server.stdout.on('data', (data) => {
           printed += data;
-          const address = printed.match(/http:\/\/127\.0\.0\.1:\d+\//)?.[0];
+          // Vite colours its output where CI is set, the port in bold.
+          const address = printed.replace(/\x1b\[[0-9;]*m/g, '').match(/http:\/\/127\.0\.0\.1:\d+\//)?.[0];
           if (address) {
             resolve(address);
           }
@@ -161,7 +162,7 @@ if (project !== devProject) {
         server.once('exit', (code) => reject(new Error(`vite stopped (status ${code}): ${printed}`)));
       });
       assertShown(await openPage(browser, url));
-      assert.deepEqual(warnings(printed), []);
+      assert.deepEqual(warnings(printed.replace(/\x1b\[[0-9;]*m/g, '')), []);
     });
   });
 }
