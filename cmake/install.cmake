@@ -1,6 +1,7 @@
 # What an install puts where: the program and its manual page, for users;
-# the library, its headers and what finds them, for programmers; and for
-# each, its licence and changelog in the form Debian reads.
+# the library, its headers and what finds them, for programmers; the
+# Python package, where it is built; and for each, its licence and
+# changelog in the form Debian reads.
 include(CMakePackageConfigHelpers)
 include(cmake/debian_docs.cmake)
 
@@ -24,3 +25,14 @@ configure_file(cmake/wendle.pc.in wendle.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/wendle.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 install(FILES ${WENDLE_DEBIAN_DOCS} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/libwendle-dev
         COMPONENT development)
+
+# The Python package, for Python programmers: the extension module and the
+# package's Python files, and its licence and changelog as the others'.
+if(WENDLE_BUILD_PYTHON)
+  # Its documents are made with it, for a build of the module alone.
+  add_dependencies(wendle_python wendle_debian_docs)
+  install(TARGETS wendle_python LIBRARY DESTINATION ${WENDLE_PYTHON_INSTALL_DIR}/wendle COMPONENT python)
+  list(TRANSFORM WENDLE_PYTHON_FILES PREPEND ${PROJECT_SOURCE_DIR}/python/ OUTPUT_VARIABLE python_files)
+  install(FILES ${python_files} DESTINATION ${WENDLE_PYTHON_INSTALL_DIR}/wendle COMPONENT python)
+  install(FILES ${WENDLE_DEBIAN_DOCS} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/python3-wendle COMPONENT python)
+endif()

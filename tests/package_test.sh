@@ -2,9 +2,11 @@
 # Makes the Debian packages in the package build tree BUILD (the package
 # preset, or arm64-package for arm64) and checks them: control fields, contents, lintian with nothing
 # to report, the program's hardening, the packaged program run from an
-# extracted tree, and a program built against the extracted library. With
-# --install, also installs both packages with dpkg, runs /usr/bin/wendle
-# and removes them again. Packages for another architecture than the
+# extracted tree, a program built against the extracted library, and,
+# where the build has the Python package, python3-wendle imported from an
+# extracted tree by Debian's python3. With --install, also installs the
+# packages with dpkg, runs /usr/bin/wendle, imports wendle, and removes
+# them again. Packages for another architecture than the
 # host's run under qemu-user and are built against with the target's
 # cross compiler; they cannot be installed here.
 # Usage: package_test.sh BUILD [--install]
@@ -20,7 +22,14 @@ done
 (cd "$build" && rm -f ./*.deb && cpack -G DEB > /dev/null)
 program=$(ls "$build"/wendle_*_*.deb)
 development=$(ls "$build"/libwendle-dev_*_*.deb)
-for deb in "$program" "$development"; do
+packages=("wendle:$program" "libwendle-dev:$development")
+python_package=
+if grep -q '^WENDLE_BUILD_PYTHON:BOOL=ON$' "$build/CMakeCache.txt"; then
+  python_package=$(ls "$build"/python3-wendle_*_*.deb)
+  packages+=("python3-wendle:$python_package")
+fi
+for entry in "${packages[@]}"; do
+  deb=${entry#*:}
   echo "== $(basename "$deb")"
   dpkg-deb --field "$deb" Package Version Maintainer Depends
   dpkg-deb --contents "$deb" | awk '$6 !~ /\/$/ { print "   " $6 }'
@@ -28,8 +37,6 @@ done
 
 # The packages' architecture, and how to build and run programs for it.
 architecture=$(dpkg-deb --field "$program" Architecture)
-[[ $(dpkg-deb --field "$development" Architecture) == "$architecture" ]] ||
-  fail "the two packages are for different architectures"
 multiarch=$(dpkg-architecture -a "$architecture" -qDEB_HOST_MULTIARCH 2> /dev/null)
 if [[ $architecture == "$(dpkg --print-architecture)" ]]; then
   compiler=g++ run=()
@@ -43,8 +50,9 @@ fi
 
 # Every package: its name, a maintainer, a description, and its licence
 # and changelog where Debian looks for them.
-for entry in "wendle:$program" "libwendle-dev:$development"; do
+for entry in "${packages[@]}"; do
   name=${entry%%:*} deb=${entry#*:}
+  [[ $(dpkg-deb --field "$deb" Architecture) == "$architecture" ]] || fail "$name is not for $architecture"
   [[ $(dpkg-deb --field "$deb" Package) == "$name" ]] || fail "$(basename "$deb") is not called $name"
   [[ -n $(dpkg-deb --field "$deb" Maintainer) ]] || fail "$name has no maintainer"
   [[ -n $(dpkg-deb --field "$deb" Description) ]] || fail "$name has no description"
@@ -66,7 +74,7 @@ done
 # lintian: no error, warning or information about hardening. A program
 # whose copies all go to places of a size known only at run time has
 # nothing the fortified functions could check, so that one may remain.
-lintian_output=$(lintian --display-info --fail-on error,warning "$program" "$development" 2> /dev/null) ||
+lintian_output=$(lintian --display-info --fail-on error,warning "${packages[@]#*:}" 2> /dev/null) ||
   fail "lintian reports:"$'\n'"$lintian_output"
 if grep -v 'hardening-no-fortify-functions' <<< "$lintian_output" | grep -q 'hardening-'; then
   fail "lintian reports missing hardening:"$'\n'"$lintian_output"
@@ -94,18 +102,49 @@ source=$(cd "$(dirname "$0")" && pwd)
 cmp -s <("${run[@]}" "$work/consumer") "$source/consumer/expected.txt" || fail "a program built against the packaged library gave the wrong output"
 echo "package_test: a program builds with plain $compiler against the packaged library and runs"
 
+# The Python package as Debian's python3 imports it: the extension module
+# for that interpreter, exporting its init function alone, with the
+# library's version.
+if [[ -n $python_package ]]; then
+  site=usr/lib/python3/dist-packages/wendle
+  contents=$(dpkg-deb --contents "$python_package")
+  for file in __init__.py __init__.pyi py.typed _stream.py dask.py \
+              "_wendle$(/usr/bin/python3 -c 'import sysconfig; print(sysconfig.get_config_var("EXT_SUFFIX"))')"; do
+    grep -q " \./$site/$file\$" <<< "$contents" || fail "python3-wendle has no /$site/$file"
+  done
+  grep -q '^python3 (' <<< "$(dpkg-deb --field "$python_package" Depends)" || fail "python3-wendle does not depend on python3"
+  dpkg-deb --extract "$python_package" "$work/python"
+  module=$(ls "$work/python/$site"/_wendle.*.so)
+  [[ $(nm -D --defined-only "$module" | awk '{ print $NF }') == PyInit__wendle ]] ||
+    fail "the packaged module exports more than its init function"
+  hardening-check --nofortify --nocfprotection "$module" > /dev/null || fail "the packaged module lacks hardening"
+  check_python='import wendle; assert wendle.translate("Hello there, this is my house") == "\x27ello fere, vis is me \x27ahse\n"; print(wendle.__file__, wendle.__version__)'
+  read -r location version <<< "$(cd "$work" && PYTHONPATH="$work/python/usr/lib/python3/dist-packages" /usr/bin/python3 -c "$check_python")"
+  [[ $location == "$work/python/$site/__init__.py" ]] || fail "python3 imported wendle from $location"
+  [[ $version == "$(dpkg-deb --field "$python_package" Version)" ]] || fail "the packaged module is version $version"
+  echo "package_test: Debian's python3 imports the packaged module from an extracted tree and translates"
+fi
+
 if [[ $install == --install ]]; then
-  for name in wendle libwendle-dev; do
+  installed=(wendle libwendle-dev)
+  [[ -z $python_package ]] || installed+=(python3-wendle)
+  for name in "${installed[@]}"; do
     if dpkg -s "$name" > /dev/null 2>&1; then
       fail "$name is already installed; this test would remove it"
     fi
   done
-  trap 'dpkg --remove wendle libwendle-dev > /dev/null 2>&1 || true; rm -rf "$work"' EXIT
-  dpkg --install "$program" "$development" > /dev/null
+  trap 'dpkg --remove "${installed[@]}" > /dev/null 2>&1 || true; rm -rf "$work"' EXIT
+  dpkg --install "${packages[@]#*:}" > /dev/null
   [[ $(echo 'with the lady' | /usr/bin/wendle 2>/dev/null) == "wiv ve lidy" ]] || fail "the installed program gave the wrong output"
   [[ $(man -w wendle 2> /dev/null) == /usr/share/man/man1/wendle.1.gz ]] || fail "man does not find the installed manual page"
   [[ $(pkg-config --modversion wendle) == "$(dpkg-deb --field "$development" Version)" ]] ||
     fail "pkg-config does not find the installed library"
-  dpkg --remove wendle libwendle-dev > /dev/null
-  echo "package_test: installed with dpkg, ran /usr/bin/wendle, found the library by pkg-config, removed"
+  if [[ -n $python_package ]]; then
+    read -r location version <<< "$(cd / && env -u PYTHONPATH /usr/bin/python3 -c "$check_python")"
+    [[ $location == "/$site/__init__.py" ]] || fail "the installed wendle was imported from $location"
+    [[ -n $(find "/$site" -name '*.pyc') ]] || fail "the installed package was not byte-compiled"
+  fi
+  dpkg --remove "${installed[@]}" > /dev/null
+  [[ -z $python_package || ! -e /$site ]] || fail "removing python3-wendle left /$site"
+  echo "package_test: installed with dpkg, ran /usr/bin/wendle, found the library by pkg-config${python_package:+, imported wendle with python3}, removed"
 fi

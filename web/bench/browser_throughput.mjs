@@ -16,7 +16,7 @@ try {
   const page = await browser.newPage();
   await page.goto(server.url);
   const results = await page.evaluate(async (text) => {
-    const { loadEngine } = await import('./engine.js');
+    const { startFetchedEngine } = await import('./engine.js');
     const corpus = new TextEncoder().encode(text);
     const copies = Math.ceil(100e6 / corpus.length);
     const input = new Uint8Array(corpus.length * copies);
@@ -34,7 +34,7 @@ try {
     };
     const rows = [`input: ${copies} copies of the corpus, ${(input.length / 1e6).toFixed(1)} MB; best of 5`];
     for (const files of [['wendle-simd128.wasm', 'wendle.wasm'], ['wendle.wasm']]) {
-      const wendle = await loadEngine(files.map((file) => new URL(file, location.href)));
+      const wendle = await startFetchedEngine(files.map((file) => new URL(file, location.href)));
       const report = (name, seconds) => rows.push(
         `${`${name}, ${wendle.kernel}`.padEnd(40)} ${seconds.toFixed(3)} s  ${(input.length / seconds / 1e6).toFixed(0)} MB/s`);
       report('translate(bytes)', best(() => wendle.translate(input)));

@@ -29,7 +29,7 @@ function report(name, seconds) {
 }
 
 console.log(`input: ${copies} copies of ${corpusPath}, ${(input.length / 1e6).toFixed(1)} MB; best of ${rounds}`);
-for (const entry of ['index.js', 'portable.js']) {
+for (const entry of ['node.js', 'node-portable.js']) {
   const wendle = await import(pathToFileURL(resolve(npmDir, entry)));
   report(`translate(bytes), ${wendle.kernel}`, best(() => wendle.translate(input)));
   report(`Translator, 1 MiB chunks, ${wendle.kernel}`, best(() => {

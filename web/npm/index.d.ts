@@ -1,6 +1,6 @@
-// wendle is an ES module whose top-level code awaits its WebAssembly
-// engine: load it with `import`, or from CommonJS with
-// `await import('wendle')`; `require('wendle')` cannot load it.
+// What wendle exports, the same from each of its entries: `import` has it
+// all when the import resolves; `require('wendle')` adds `ready`, once
+// settled (index.d.cts).
 
 /**
  * Respells a text as the wendle program does: each line is rewritten by a
@@ -11,11 +11,17 @@
  * output, as a Buffer for a Buffer. A string is taken as UTF-8 and the
  * output is decoded from UTF-8.
  *
+ * Bytes out start an ArrayBuffer that nothing else holds, which may be up
+ * to a seventh longer than they are: take `result.byteLength`, not
+ * `result.buffer.byteLength`, and `result.slice()` where a buffer of just
+ * these bytes is wanted.
+ *
  * @throws TypeError when the input is neither a string nor a Uint8Array.
  */
 export function translate(text: string): string;
 export function translate(bytes: NodeBuffer): NodeBuffer;
 export function translate(bytes: Uint8Array): Uint8Array;
+export function translate(input: string | Uint8Array): string | Uint8Array;
 
 /**
  * Node's `Buffer` where the project has Node's types, else a type nothing
@@ -27,7 +33,8 @@ type NodeBuffer = typeof globalThis extends { Buffer: { alloc(size: number): inf
 export interface BytesOutput {
   /**
    * Each chunk of output is a Uint8Array of its own (the default): a
-   * Buffer when the last byte chunk fed was a Buffer.
+   * Buffer when the last byte chunk fed was a Buffer. Like `translate`'s
+   * bytes, it starts a buffer that may be up to a seventh longer.
    */
   output?: 'bytes';
 }
@@ -35,6 +42,11 @@ export interface BytesOutput {
 export interface StringOutput {
   /** Each chunk of output is decoded from UTF-8 into a string. */
   output: 'string';
+}
+
+/** Either kind of output, for a choice made at run time. */
+export interface TranslatorOptions {
+  output?: 'bytes' | 'string';
 }
 
 /**
@@ -56,6 +68,7 @@ export class Translator {
   /** @throws RangeError when the engine has no memory left for another Translator. */
   constructor(onOutput: (chunk: Uint8Array) => void, options?: BytesOutput);
   constructor(onOutput: (chunk: string) => void, options: StringOutput);
+  constructor(onOutput: (chunk: string | Uint8Array) => void, options?: TranslatorOptions);
   /**
    * Takes a chunk of input: bytes, or a string taken as UTF-8. Strings and
    * bytes may be mixed; the output is what `translate` gives on the same

@@ -1,11 +1,13 @@
-// wendle: respells English text in a broad street accent. The exports are
-// ready when the import resolves: this module waits for its WebAssembly
-// engine, the SIMD128 build where the runtime has SIMD, else the portable.
-import { loadEngine } from './engine.js';
+// wendle: respells English text in a broad street accent. This entry, for
+// browsers and bundlers, carries its WebAssembly engine inside it: the
+// SIMD128 build where the runtime has SIMD, else the portable one. The
+// exports are ready when the import resolves.
+import { embedded } from './embedded.js';
+import { startEngine } from './engine.js';
+import portable from './embedded-wendle.js';
+import simd128 from './embedded-wendle-simd128.js';
 
-const engine = await loadEngine([
-  new URL('./wendle-simd128.wasm', import.meta.url),
-  new URL('./wendle.wasm', import.meta.url),
+export const { translate, Translator, rules, kernel, engineMemoryBytes } = startEngine([
+  embedded('wendle-simd128.wasm', simd128),
+  embedded('wendle.wasm', portable),
 ]);
-
-export const { translate, Translator, rules, kernel, engineMemoryBytes } = engine;

@@ -1,18 +1,14 @@
-// Loading the engine: the module's bytes, read as Node or a browser reads
-// them, made an instance, and what the engine says about itself (its rule
-// table and its kernel) read once.
-
-async function readModule(url) {
-  if (url.protocol === 'file:') {
-    const { readFile } = await import('node:fs/promises');
-    return readFile(url);
-  }
-  const response = await fetch(url);
-  if (!response.ok) {
-    throw new Error(`wendle: cannot load ${url}: ${response.status} ${response.statusText}`);
-  }
-  return new Uint8Array(await response.arrayBuffer());
-}
+// Loading the engine: the first of its modules that this runtime can run,
+// made an instance, and what the engine says about itself (its rule table
+// and its kernel) read once. The SIMD128 module comes first, the portable
+// one after it: a module that cannot be read, fetched, compiled or started
+// is passed over for the next, and if none starts, the error names each
+// one tried and what stopped it.
+//
+// A module is compiled synchronously, which browsers allow on their main
+// thread for modules of up to 8 MB (Chrome from 114; Firefox and Safari
+// set no such limit), so that an entry whose bytes are at hand starts
+// before its import resolves, with no top-level await.
 
 // The module needs only two things from its host: a note that its memory
 // grew (every view is made afresh from the memory, so nothing to do) and a
@@ -26,19 +22,50 @@ const imports = {
   },
 };
 
-// The first of the modules at `urls` that this runtime can run, started:
-// the SIMD128 one is listed first, the portable one after it.
-export async function instantiate(urls) {
-  for (const url of urls) {
-    const bytes = await readModule(url);
-    if (WebAssembly.validate(bytes)) {
-      const { instance } = await WebAssembly.instantiate(bytes, imports);
-      instance.exports._initialize();
-      instance.exports.wendle_start();
-      return instance.exports;
+function start(bytes) {
+  const instance = new WebAssembly.Instance(new WebAssembly.Module(bytes), imports);
+  instance.exports._initialize();
+  instance.exports.wendle_start();
+  return instance.exports;
+}
+
+function noEngine(tried) {
+  return new Error(`wendle: no WebAssembly engine could start; tried ${tried.join(', ')}`);
+}
+
+// `candidates` are { name, read }, where read() gives a module's bytes.
+export function instantiate(candidates) {
+  const tried = [];
+  for (const { name, read } of candidates) {
+    try {
+      return start(read());
+    } catch (error) {
+      tried.push(`${name} (${error.message})`);
     }
   }
-  throw new Error('wendle: this runtime can run none of the WebAssembly modules');
+  throw noEngine(tried);
+}
+
+async function fetchBytes(url) {
+  const response = await fetch(url);
+  if (!response.ok) {
+    throw new Error(`${response.status} ${response.statusText}`.trim());
+  }
+  return new Uint8Array(await response.arrayBuffer());
+}
+
+// The same for modules fetched from `urls`, each only if the one before
+// it did not start.
+export async function instantiateFetched(urls) {
+  const tried = [];
+  for (const url of urls) {
+    try {
+      return start(await fetchBytes(url));
+    } catch (error) {
+      tried.push(`${url} (${error.message})`);
+    }
+  }
+  throw noEngine(tried);
 }
 
 function text(wasm, address, size) {

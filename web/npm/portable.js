@@ -1,7 +1,9 @@
-// wendle on its portable engine, which every WebAssembly runtime can run:
-// the same exports as the package's main entry.
-import { loadEngine } from './engine.js';
+// wendle on its portable engine, which every WebAssembly runtime can run,
+// carried inside this entry: the same exports as the main entry.
+import { embedded } from './embedded.js';
+import { startEngine } from './engine.js';
+import portable from './embedded-wendle.js';
 
-const engine = await loadEngine([new URL('./wendle.wasm', import.meta.url)]);
-
-export const { translate, Translator, rules, kernel, engineMemoryBytes } = engine;
+export const { translate, Translator, rules, kernel, engineMemoryBytes } = startEngine([
+  embedded('wendle.wasm', portable),
+]);

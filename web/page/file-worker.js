@@ -1,7 +1,7 @@
 // Respells one file, read a slice at a time, and reports after each slice
 // how far it has read. The result is a Blob of exactly the bytes the
 // program writes for the file; the page shows the start of it.
-import { Translator } from './index.js';
+import { Translator } from './fetch.js';
 
 const slice = 1 << 20;
 const previewBytes = 1 << 16;

@@ -1,5 +1,5 @@
 // Respells the text typed on the page, one whole text per message.
-import { translate, rules, kernel } from './index.js';
+import { translate, rules, kernel } from './fetch.js';
 
 self.addEventListener('message', ({ data }) => {
   self.postMessage({ type: 'text', text: translate(data) });

@@ -157,6 +157,33 @@ describe('the page', () => {
     await context.close();
   });
 
+  test('with the SIMD128 module not to be had, the page runs on the portable one; with neither, it says what it tried',
+    async () => {
+      const missing = (names) => (context) => context.route(
+        (url) => names.some((name) => url.pathname === `/${name}`), (route) => route.fulfill({ status: 404, body: 'Not Found' }));
+      const fetched = [];
+      const { page, context, errors } = await openPage({}, async (prepared) => {
+        await missing(['wendle-simd128.wasm'])(prepared);
+        prepared.on('request', (request) => fetched.push(new URL(request.url()).pathname));
+      });
+      await page.locator('#input').fill('the house');
+      await outputBecomes(page, "ve 'ahse\n");
+      assert.deepEqual(fetched.filter((path) => path.endsWith('.wasm')).sort(), ['/wendle-simd128.wasm', '/wendle.wasm']);
+      assert.deepEqual(errors.filter((error) => !/404 \(Not Found\)/.test(error.message)), []);
+      await context.close();
+
+      const none = await browser.newContext();
+      await missing(['wendle-simd128.wasm', 'wendle.wasm'])(none);
+      const stopped = await none.newPage();
+      await stopped.goto(server.url);
+      await stopped.waitForFunction(() => document.getElementById('output').value.startsWith('The engine could not start'));
+      const said = await stopped.inputValue('#output');
+      for (const name of ['wendle-simd128.wasm', 'wendle.wasm']) {
+        assert.ok(said.includes(`${server.url}${name} (404 Not Found)`), said);
+      }
+      await none.close();
+    });
+
   test('a 19-byte file: its sizes in bytes, and the progress shown, with its label, only once a file is chosen', async () => {
     const path = join(scratch, 'in.txt');
     const text = 'the house and lady\n';

@@ -8,6 +8,7 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { describe, test } from 'node:test';
 
 import * as main from 'wendle';
@@ -105,6 +106,35 @@ test('the main entry runs the SIMD128 engine where Node has SIMD, the portable e
   assert.equal(portable.kernel, 'portable');
 });
 
+test('require() gives the engine that import gives, once `ready` has settled', async () => {
+  const require = createRequire(import.meta.url);
+  for (const [name, imported] of [['wendle', main], ['wendle/portable', portable]]) {
+    const required = require(name);
+    await required.ready;
+    assert.equal(required.rules, imported.rules, name);
+    assert.equal(required.kernel, imported.kernel, name);
+    assert.equal(required.translate('the house'), "ve 'ahse\n", name);
+    const translator = new required.Translator(() => {});
+    assert.ok(translator instanceof imported.Translator && translator instanceof required.Translator, name);
+    translator.close();
+    assert.equal(required.engineMemoryBytes(), imported.engineMemoryBytes(), name);
+  }
+});
+
+test('from CommonJS by import(), and in a worker thread, the exports work as the import resolves', () => {
+  const script = "import('wendle').then(({ translate, kernel }) => console.log(translate('the house').trimEnd(), kernel))";
+  const cases = [
+    ['commonjs', script],
+    ['module', `import { Worker } from 'node:worker_threads';
+new Worker(${JSON.stringify(script)}, { eval: true });`],
+  ];
+  for (const [type, code] of cases) {
+    const run = spawnSync(process.execPath, [`--input-type=${type}`, '-e', code], { encoding: 'utf8' });
+    assert.equal(run.stderr, '', type);
+    assert.equal(run.stdout, "ve 'ahse simd128\n", type);
+  }
+});
+
 for (const [name, wendle] of [['main entry', main], ['portable entry', portable]]) {
   describe(`wendle, ${name}`, () => {
     test('the shared cases, as bytes: the bytes the program writes', () => {
@@ -165,6 +195,25 @@ for (const [name, wendle] of [['main entry', main], ['portable entry', portable]
         translator.close();
         assert.deepEqual(got.map((chunk) => Buffer.isBuffer(chunk)), [buffers], name);
         assert.equal(Buffer.concat(got).toString(), "ve 'ahse\n", name);
+      }
+    });
+
+    test('bytes out start a buffer of their own, at most a seventh longer than they are', () => {
+      // Outputs that fill their buffer, that the rules shorten, and that
+      // are empty; each alone, and as a Translator's chunks.
+      const inputs = ['x'.repeat(1000), 'the house\n'.repeat(100), 'Hello there, this is my house', 'the', ''];
+      const outputs = [];
+      for (const text of inputs) {
+        const out = wendle.translate(encoder.encode(text));
+        const chunks = translateInChunks(wendle, encoder.encode(text), [7]);
+        for (const bytes of [out, ...chunks]) {
+          assert.equal(bytes.byteOffset, 0, text.slice(0, 20));
+          assert.ok(bytes.buffer.byteLength <= bytes.length + bytes.length / 7, `${bytes.buffer.byteLength} for ${bytes.length}`);
+          assert.ok(!outputs.some((other) => other.buffer === bytes.buffer), text.slice(0, 20));
+          outputs.push(bytes);
+        }
+        assert.deepEqual(out.slice(), out);
+        assert.equal(out.slice().buffer.byteLength, out.length);
       }
     });
 

@@ -3,7 +3,8 @@
 // project for each example, with npm offline and its engine check made
 // strict through npm's environment; so the README's way to the package,
 // its words on loading it (an .mjs file, "type": "module", CommonJS
-// through import()) and the `engines` field are held to this Node.
+// through require() and `ready`) and the `engines` field are held to this
+// Node.
 //
 // The README marks each block by a name after the block's language: the
 // `sh` blocks in-the-source-tree and in-your-project install the package,
@@ -76,7 +77,8 @@ before(() => {
 test('the README shows use from an .mjs file, from "type": "module", and from CommonJS', () => {
   assert.deepEqual([...examples.keys()].sort(), ['example.mjs', 'main.cjs', 'main.js']);
   assert.match(examples.get('main.js').sh, /npm pkg set type=module/);
-  assert.match(examples.get('main.cjs').js, /await import\('wendle'\)/);
+  assert.match(examples.get('main.cjs').js, /require\('wendle'\)/);
+  assert.match(examples.get('main.cjs').js, /\.ready\b/);
 });
 
 for (const [file, example] of examples) {
@@ -93,10 +95,25 @@ for (const [file, example] of examples) {
   });
 }
 
-test('require() cannot load the package, as the README says', () => {
+test('from require(), before `ready` settles, each export throws the error the README shows', () => {
   const folder = project('require');
-  const run = spawnSync(process.execPath, ['-e', "require('wendle')"], { cwd: folder, encoding: 'utf8' });
-  assert.notEqual(run.status, 0);
-  const code = run.stderr.match(/ERR_REQUIRE_\w+/)?.[0];
-  assert.ok(code && readme.includes(code), `require() failed with ${code}, which the README does not name`);
+  const early = [
+    "w.translate('the')",
+    'new w.Translator(() => {})',
+    'w.rules',
+    'w.kernel',
+    'w.engineMemoryBytes()',
+  ];
+  const script = `const w = require('wendle');
+for (const use of ${JSON.stringify(early)}) {
+  try { eval(use); console.log('no error: ' + use); } catch (error) { console.log(String(error)); }
+}`;
+  const run = spawnSync(process.execPath, ['-e', script], { cwd: folder, encoding: 'utf8' });
+  assert.equal(run.stderr, '');
+  const errors = run.stdout.trimEnd().split('\n');
+  assert.equal(errors.length, early.length);
+  assert.ok(readme.includes(`\n${errors[0]}\n`), `the README does not show ${errors[0]}`);
+  for (const [index, error] of errors.entries()) {
+    assert.match(error, /^Error: wendle: .* before the engine has started: await require\('wendle'\)\.ready first$/, early[index]);
+  }
 });
