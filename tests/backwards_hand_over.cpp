@@ -14,7 +14,7 @@
 
 #include "hand_over_seam.hpp"
 
-namespace wendle::file {
+namespace wendle::threads {
 namespace {
 
 class backwards_hand_over {
@@ -62,4 +62,4 @@ void hand_over(chunk_order& order, std::size_t sequence, const finished_chunk& c
   backwards.handed_over(sequence);
 }
 
-}  // namespace wendle::file
+}  // namespace wendle::threads

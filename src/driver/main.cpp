@@ -56,8 +56,8 @@ int main() {
 #if defined(WENDLE_FILE_THREADS)
   // A large regular file is rewritten on several threads, as planned; all
   // else streams, and so does a file whose run could not start after all.
-  if (const auto plan = wendle::file::plan_threads(STDIN_FILENO, STDOUT_FILENO)) {
-    if (const auto run = wendle::file::filter_file(*plan)) {
+  if (const auto plan = wendle::threads::plan_threads(STDIN_FILENO, STDOUT_FILENO)) {
+    if (const auto run = wendle::threads::filter_file(*plan)) {
       return end_run(run->read_error, run->write_error);
     }
   }

@@ -5,7 +5,7 @@
 #include "brief_lock.hpp"
 #include "descriptor.hpp"
 
-namespace wendle::file {
+namespace wendle::threads {
 
 // The buffers are left uninitialised, so that their pages are first touched
 // by the worker that rewrites into them.
@@ -137,4 +137,4 @@ std::optional<run_end> chunk_order::result() {
   return end_;
 }
 
-}  // namespace wendle::file
+}  // namespace wendle::threads

@@ -24,7 +24,7 @@
 
 #include "run_end.hpp"
 
-namespace wendle::file {
+namespace wendle::threads {
 
 // A chunk rewritten, waiting for its turn.
 struct finished_chunk {
@@ -91,4 +91,4 @@ class chunk_order {
   std::optional<run_end> end_;
 };
 
-}  // namespace wendle::file
+}  // namespace wendle::threads

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace wendle::file {
+namespace wendle::threads {
 
 struct chunk_plan {
   int input = -1;
@@ -28,4 +28,4 @@ struct chunk_plan {
   }
 };
 
-}  // namespace wendle::file
+}  // namespace wendle::threads

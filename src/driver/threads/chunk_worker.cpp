@@ -8,7 +8,7 @@
 #include "hand_over_seam.hpp"
 #include "positioned_read.hpp"
 
-namespace wendle::file {
+namespace wendle::threads {
 
 chunk_worker::chunk_worker(const chunk_plan& plan, chunk_claims& claims, chunk_order& order)
     : plan_(plan), claims_(claims), order_(order), translator_([this](std::string_view text) { take(text); }) {}
@@ -171,4 +171,4 @@ bool chunk_worker::end_run(const read_stop& stop) {
   return false;
 }
 
-}  // namespace wendle::file
+}  // namespace wendle::threads

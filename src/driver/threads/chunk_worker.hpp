@@ -12,7 +12,7 @@
 #include "chunk_plan.hpp"
 #include "wendle/wendle.hpp"
 
-namespace wendle::file {
+namespace wendle::threads {
 
 class chunk_worker {
  public:
@@ -61,4 +61,4 @@ class chunk_worker {
   int write_error_ = 0;  // why the write failed, once it has
 };
 
-}  // namespace wendle::file
+}  // namespace wendle::threads

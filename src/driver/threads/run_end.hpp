@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace wendle::file {
+namespace wendle::threads {
 
 // The input offset up to which the file was read and its rewriting
 // written, and the errno values of a failed read or write, or 0.
@@ -13,4 +13,4 @@ struct run_end {
   int write_error = 0;
 };
 
-}  // namespace wendle::file
+}  // namespace wendle::threads

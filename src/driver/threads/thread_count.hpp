@@ -3,7 +3,7 @@
 
 #include <optional>
 
-namespace wendle::file {
+namespace wendle::threads {
 
 // The most threads a run uses unless told otherwise: past this many, more
 // cores no longer made a file go faster.
@@ -25,4 +25,4 @@ std::optional<unsigned> requested_threads(const char* setting);
 // on (so that taskset is honoured), at most default_thread_cap.
 unsigned thread_count();
 
-}  // namespace wendle::file
+}  // namespace wendle::threads

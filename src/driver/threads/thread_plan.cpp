@@ -11,7 +11,7 @@
 #include "chunk_worker.hpp"
 #include "thread_count.hpp"
 
-namespace wendle::file {
+namespace wendle::threads {
 namespace {
 
 // The build gives the chunk size and how many chunks' worth of a file
@@ -111,4 +111,4 @@ std::optional<chunk_plan> plan_threads(int input, int output) {
   return chunk_plan{input, output, origin, chunk_bytes, output_capacity, threads, threads * buffers_per_thread};
 }
 
-}  // namespace wendle::file
+}  // namespace wendle::threads

@@ -5,7 +5,7 @@
 
 #include "chunk_plan.hpp"
 
-namespace wendle::file {
+namespace wendle::threads {
 
 // The plan for rewriting `input` to `output` on several threads, if
 // `input` is a regular file with enough left to read from where it
@@ -13,4 +13,4 @@ namespace wendle::file {
 // and there is memory for them; nothing, with nothing read, otherwise.
 std::optional<chunk_plan> plan_threads(int input, int output);
 
-}  // namespace wendle::file
+}  // namespace wendle::threads

@@ -3,7 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace wendle::file {
+namespace wendle::threads {
 namespace {
 
 std::size_t page_size() {
@@ -78,4 +78,4 @@ void* worker_threads::run(void* threads_started) {
   return nullptr;
 }
 
-}  // namespace wendle::file
+}  // namespace wendle::threads

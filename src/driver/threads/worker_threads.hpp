@@ -17,7 +17,7 @@
 #include <mutex>
 #include <vector>
 
-namespace wendle::file {
+namespace wendle::threads {
 
 class worker_threads {
  public:
@@ -62,4 +62,4 @@ class worker_threads {
   bool gate_open_ = false;
 };
 
-}  // namespace wendle::file
+}  // namespace wendle::threads
