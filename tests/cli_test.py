@@ -579,8 +579,10 @@ class Waiting(unittest.TestCase):
         read_end, write_end = os.pipe()
         flags = fcntl.fcntl(write_end, fcntl.F_GETFL)
         fcntl.fcntl(write_end, fcntl.F_SETFL, flags | os.O_NONBLOCK)
-        data = b"Hello there, this is my house\n" * 40000
-        expected = b"'ello fere, vis is me 'ahse\n" * 40000
+        # More output than the pipe has room for once wendle has grown it
+        # (1 MiB), from a file small enough to stream.
+        data = b"Hello there, this is my house\n" * 100000
+        expected = b"'ello fere, vis is me 'ahse\n" * 100000
         with tempfile.TemporaryFile() as source:
             source.write(data)
             source.seek(0)

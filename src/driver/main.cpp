@@ -10,6 +10,7 @@
 #include "failure_report.hpp"
 #include "message.hpp"
 #include "output_close.hpp"
+#include "pipe_capacity.hpp"
 #include "same_file.hpp"
 #include "standard_output.hpp"
 #include "stream_filter.hpp"
@@ -52,6 +53,8 @@ int main() {
   if (wendle::io::output_overwrites_input(STDIN_FILENO, STDOUT_FILENO)) {
     return wendle::io::report_failure("input file is output file");
   }
+  wendle::io::grow_pipe(STDIN_FILENO, wendle::io::pipe_room);
+  wendle::io::grow_pipe(STDOUT_FILENO, wendle::io::pipe_room);
 
 #if defined(WENDLE_FILE_THREADS)
   // A large regular file is rewritten on several threads, as planned; all
