@@ -78,11 +78,26 @@ SYSTEM_CALLS = {
 }.get(platform.machine())
 
 
+def thread_states(process):
+    """(state, system call fields) of each thread of the process, from
+    /proc; a thread that ends while it is looked at is left out."""
+    states = []
+    for thread in os.listdir(f"/proc/{process.pid}/task"):
+        try:
+            with open(f"/proc/{process.pid}/task/{thread}/stat") as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+            with open(f"/proc/{process.pid}/task/{thread}/syscall") as f:
+                states.append((state, f.read().split()))
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return states
+
+
 def wait_until_blocked_in(process, calls, first_argument=None):
-    """Returns once the process sleeps in one of the system calls named
-    (with that first argument, if one is given): it has done all it can
-    until something outside it changes. A process merely asleep, as while
-    it starts, is not enough."""
+    """Returns once every thread of the process sleeps, one of them in one
+    of the system calls named (with that first argument, if one is given):
+    it has done all it can until something outside it changes. A process
+    merely asleep, as while it starts, is not enough."""
     if SYSTEM_CALLS is None:
         raise unittest.SkipTest(f"system call numbers on {platform.machine()} are not known here")
     numbers = {str(SYSTEM_CALLS[call]) for call in calls if call in SYSTEM_CALLS}
@@ -90,13 +105,14 @@ def wait_until_blocked_in(process, calls, first_argument=None):
     while True:
         with open(f"/proc/{process.pid}/stat") as f:
             state = f.read().rsplit(")", 1)[1].split()[0]
-        with open(f"/proc/{process.pid}/syscall") as f:
-            fields = f.read().split()
-        if (state == "S" and len(fields) > 1 and fields[0] in numbers
-                and (first_argument is None or int(fields[1], 16) == first_argument)):
-            return
         if state in ("Z", "X"):
             raise AssertionError("the process ended instead of waiting")
+        threads = thread_states(process)
+        if threads and all(thread_state == "S" for thread_state, _ in threads) and any(
+                len(fields) > 1 and fields[0] in numbers
+                and (first_argument is None or int(fields[1], 16) == first_argument)
+                for _, fields in threads):
+            return
         if time.monotonic() > deadline:
             raise AssertionError(f"the process never waited in {', '.join(calls)} (state {state})")
         time.sleep(0.001)

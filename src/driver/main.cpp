@@ -16,7 +16,6 @@
 #include "stream_filter.hpp"
 #include "translator_memory.hpp"
 #if defined(WENDLE_FILE_THREADS)
-#include "file_filter.hpp"
 #include "thread_plan.hpp"
 #endif
 #include "wendle/wendle.hpp"
@@ -57,10 +56,11 @@ int main() {
   wendle::io::grow_pipe(STDOUT_FILENO, wendle::io::pipe_room);
 
 #if defined(WENDLE_FILE_THREADS)
-  // A large regular file is rewritten on several threads, as planned; all
-  // else streams, and so does a file whose run could not start after all.
+  // A large regular file, and a stream that is not a terminal, are
+  // rewritten on several threads, as planned; all else streams on one, and
+  // so does an input whose run could not start after all.
   if (const auto plan = wendle::threads::plan_threads(STDIN_FILENO, STDOUT_FILENO)) {
-    if (const auto run = wendle::threads::filter_file(*plan)) {
+    if (const auto run = wendle::threads::run_on_threads(*plan)) {
       return end_run(run->read_error, run->write_error);
     }
   }

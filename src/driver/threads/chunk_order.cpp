@@ -1,5 +1,8 @@
 #include "chunk_order.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <string_view>
 
 #include "brief_lock.hpp"
@@ -9,8 +12,8 @@ namespace wendle::threads {
 
 // The buffers are left uninitialised, so that their pages are first touched
 // by the worker that rewrites into them.
-chunk_order::chunk_order(int output, std::size_t buffers, std::size_t capacity)
-    : output_(output), capacity_(capacity), ready_(buffers) {
+chunk_order::chunk_order(int output, std::size_t buffers, std::size_t capacity, int end_notice)
+    : output_(output), end_notice_(end_notice), capacity_(capacity), ready_(buffers) {
   buffers_.reserve(buffers);
   free_.reserve(buffers);
   while (buffers_.size() < buffers) {
@@ -128,6 +131,11 @@ void chunk_order::end(const run_end& how) {
   }
   buffer_freed_.notify_all();
   turn_free_.notify_all();
+  if (end_notice_ >= 0) {
+    const char notice = 0;
+    while (write(end_notice_, &notice, 1) < 0 && errno == EINTR) {
+    }
+  }
 }
 
 // Once the workers have stopped, the last chunk has been written and ended

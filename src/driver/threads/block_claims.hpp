@@ -1,0 +1,85 @@
+// Hands out the blocks of a stream (a pipe, a socket, a character device:
+// an input that cannot be read at offsets) in order, one claim at a time.
+// A claim reads what has arrived into the claiming worker's translator and
+// cuts it right after its last line feed; the start of a line that follows
+// is carried to the front of the next claim's block. So every block starts
+// where a piece does, and the workers rewrite their blocks at once, each
+// with a translator of its own, the first alone starting the text.
+//
+// A claim waits for input only while it has nothing to hand out, so a
+// block is rewritten as soon as it has been read, however little it holds.
+// The pieces of a long line go out as soon as they are settled, as on one
+// thread: where a block's last line holds a piece's worth or more, and the
+// input has nothing more to give at once or the line is too long to
+// carry, the block goes to one translator kept here for such lines (the
+// line translator). Under the claim, it rewrites the block into the
+// claiming worker's output, and holds the unfinished piece for the next
+// claim, whose block it takes up to the line's end. Those blocks are
+// rewritten one at a time, as on one thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "chunk_output.hpp"
+#include "wendle/wendle.hpp"
+
+namespace wendle::threads {
+
+// What a claim leaves the claiming worker to do.
+struct block_job {
+  // The first `count` bytes of the worker's input space, ending in a line
+  // feed, for its own translator; 0 if the claim rewrote all there was.
+  std::size_t count = 0;
+  bool text_start = false;  // the block starts the text
+  bool last = false;        // the run ends with it
+  int read_error = 0;       // the errno value of the read that ended the input
+  std::int64_t read = 0;    // the bytes read from the stream when it was claimed
+};
+
+class block_claims {
+ public:
+  // Claims on `input`, which a claim waits on for input; the claims end
+  // once `end_notice`, the read end of a pipe, can be read.
+  block_claims(int input, int end_notice);
+
+  // The most a block may carry to the next: a line started and not ended
+  // after a read that leaves more input waiting. A longer one goes to the
+  // line translator.
+  static constexpr std::size_t most_carried = std::size_t{16} << 10;
+
+  // Reads into `space`, a worker's input space, and starts the output of
+  // the block in `buffer` of the worker's `output`. Nothing, with nothing
+  // started, once the last block has been claimed or the run has ended.
+  std::optional<block_job> claim(std::span<char> space, chunk_output& output, std::size_t buffer);
+
+ private:
+  [[nodiscard]] bool carried(std::size_t line_start) const;
+  block_job cut(std::span<char> space, std::size_t size, chunk_output& output, std::size_t buffer);
+  std::size_t end_open_line(std::span<char> space, std::size_t size, bool text_start);
+  block_job input_end(std::span<const char> held, int error, chunk_output& output, std::size_t buffer);
+  void begin(chunk_output& output, std::size_t buffer, block_job& job);
+  void line_rewrite(std::span<const char> text, bool text_start);
+  void line_finish(bool text_start);
+  void line_offer(bool text_start);
+
+  int input_;
+  int end_notice_;
+  std::mutex mutex_;
+  std::vector<char> carried_;  // the line carried to the next block
+  std::size_t carried_bytes_ = 0;
+  std::size_t next_sequence_ = 0;
+  std::int64_t read_bytes_ = 0;
+  bool input_waiting_ = false;  // the last look found input to read at once
+  bool line_open_ = false;  // the line translator holds a line not yet ended
+  bool line_used_ = false;
+  bool last_claimed_ = false;
+  chunk_output* claimer_ = nullptr;  // the output the line translator writes into
+  wendle::translator line_;
+};
+
+}  // namespace wendle::threads

@@ -1,0 +1,36 @@
+#include "block_worker.hpp"
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace wendle::threads {
+
+block_worker::block_worker(block_claims& claims, chunk_order& order)
+    : claims_(claims), order_(order), output_(order), translator_([this](std::string_view text) { output_.take(text); }) {}
+
+// A block's lines end in a line feed, so the translator holds nothing
+// after each; the claim reads straight into its input space.
+void block_worker::run() {
+  while (const std::optional<std::size_t> buffer = order_.take_buffer()) {
+    const std::span<char> space = translator_.input_space();
+    const std::optional<block_job> job = claims_.claim(space, output_, *buffer);
+    if (!job) {
+      order_.give_back(*buffer);
+      return;
+    }
+    if (job->count > 0 && output_.wanted()) {
+      if (!job->text_start) {
+        translator_.continue_text();
+      }
+      const std::span<char> room = output_.unheld();
+      translator_.rewrite_into({room.data(), room.size()});
+      translator_.commit(job->count);
+    }
+    if (!output_.finish(job->read, job->read_error, job->last)) {
+      return;
+    }
+  }
+}
+
+}  // namespace wendle::threads
