@@ -1,10 +1,12 @@
 // Loaded into the program under test with LD_PRELOAD: wraps read and pread
 // on standard input, so that a test can make a regular file fail or change
-// at a chosen offset, the same way whichever thread or call reaches it.
-// Each setting is an environment variable:
+// at a chosen offset, the same way whichever thread or call reaches it,
+// and can tell which threads read a pipe. Each setting is an environment
+// variable:
 //
-//   WENDLE_FAULT_LOG=PATH           a line per read of standard input:
-//                                   "read" or "pread" and the thread's id
+//   WENDLE_FAULT_LOG=PATH           a line per read of standard input, a
+//                                   pipe's too: "read" or "pread" and the
+//                                   thread's id
 //   WENDLE_FAULT_EIO_AT=N           a read that reaches offset N stops just
 //                                   before it; one that starts there fails
 //                                   with EIO
@@ -210,8 +212,10 @@ bool would_block_now() {
 ssize_t faulty_read(int fd, void* buffer, size_t count, off_t offset, bool positioned) {
   static const auto real_read = reinterpret_cast<read_function>(dlsym(RTLD_NEXT, "read"));
   static const auto real_pread = reinterpret_cast<pread_function>(dlsym(RTLD_NEXT, "pread"));
-  if (fd == STDIN_FILENO && offset >= 0) {
+  if (fd == STDIN_FILENO) {
     log_read(positioned ? "pread" : "read");
+  }
+  if (fd == STDIN_FILENO && offset >= 0) {
     if (would_block_now()) {
       errno = EAGAIN;
       return -1;
@@ -240,7 +244,7 @@ extern "C" {
 // NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
 
 ssize_t read(int fd, void* buffer, size_t count) {
-  // A descriptor that cannot seek, such as a pipe, is passed through.
+  // A descriptor that cannot seek, such as a pipe, is only logged.
   const off_t offset = fd == STDIN_FILENO ? lseek(fd, 0, SEEK_CUR) : -1;
   return faulty_read(fd, buffer, count, offset, false);
 }
