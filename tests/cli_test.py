@@ -434,8 +434,12 @@ class FileSizeLimit(unittest.TestCase):
     def test_limit_on_standard_error_never_stops_the_filter(self):
         # Nothing fits; the banner is cut short; the banner fits and the
         # message meets the limit at once, or after a few bytes.
+        limits = (0, 100, len(BANNER), len(BANNER) + 5)
+        if os.environ.get("WENDLE_THREAD_SANITIZER"):
+            # Its runtime's own file at start-up would meet a limit of 0.
+            limits = limits[1:]
         for path in self.PATHS:
-            for limit in (0, 100, len(BANNER), len(BANNER) + 5):
+            for limit in limits:
                 with tempfile.TemporaryFile() as error_file:
                     self.check_error_stream(path, limit, error_file, already=0)
 
