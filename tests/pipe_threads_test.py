@@ -45,9 +45,10 @@ CORPUS = os.environ.get("WENDLE_CORPUS", "")
 
 PATIENCE = 120
 
-# Blocks 0 to 9 handed over from the last to the first: each held block
-# holds a thread, so 11 threads are needed, and a read error or the end of
-# the input must come after block 10. A block is at most 64 KiB.
+# Blocks 0 to 9 handed over from the last to the first: each block kept
+# back holds an output buffer, so 11 of them are needed (three a thread),
+# and a read error or the end of the input must come after block 10. A
+# block is at most 64 KiB.
 HELD_BACK = 10
 PAST_THE_HELD_BLOCKS = (HELD_BACK + 1) * (64 << 10)
 
@@ -143,15 +144,15 @@ class PipeTest(unittest.TestCase):
         self.assertEqual(len(threaded.stdout), len(single.stdout))
         self.assertTrue(threaded.stdout == single.stdout, "outputs differ")
 
-    def assert_on_threads(self, run, most, fewest=1):
-        """Read by at least `fewest` and at most `most` threads, none of them
-        the main thread, which only waits for them; in a build without the
-        threaded path, by the main thread alone."""
+    def assert_on_threads(self, run, most):
+        """Read by at most `most` threads, none of them the main thread,
+        which only waits for them; in a build without the threaded path, by
+        the main thread alone."""
         if NO_THREADS:
             self.assertEqual(run.readers, {str(run.pid)})
             return
+        self.assertTrue(run.readers, "standard input was not read")
         self.assertNotIn(str(run.pid), run.readers)
-        self.assertGreaterEqual(len(run.readers), fewest)
         self.assertLessEqual(len(run.readers), most)
 
     def held_back(self):
@@ -188,15 +189,15 @@ class HandOver(PipeTest):
     def test_blocks_finished_out_of_order_are_written_in_order(self):
         if not BACKWARDS:
             self.skipTest("needs the build that hands blocks over backwards")
-        # Each of blocks 0 to 9 waits until the one after it has been handed
-        # over, so the first, at its turn, finds ten blocks waiting after it,
-        # each read by a thread of its own.
+        # Blocks 0 to 9 are kept back until block 10 has been handed over,
+        # then handed over from the last to the first: the first, at its
+        # turn, finds ten blocks waiting after it.
         data = b"Hello there, this is my house\n" * (2 * PAST_THE_HELD_BLOCKS // 30)
         single = run_piped(data, 1)
         settings, threads = self.held_back()
         threaded = run_piped(data, threads, settings)
         self.assert_same_run(threaded, single)
-        self.assert_on_threads(threaded, threads, fewest=HELD_BACK + 1)
+        self.assert_on_threads(threaded, threads)
 
 
 class ReadError(PipeTest):

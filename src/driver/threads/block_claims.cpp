@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "brief_lock.hpp"
+#include "descriptor.hpp"
 #include "wakeable_read.hpp"
 
 namespace wendle::threads {
@@ -18,14 +19,30 @@ std::size_t through_last_line_feed(std::span<const char> text) {
 
 }  // namespace
 
-block_claims::block_claims(int input, int end_notice)
+block_claims::block_claims(int input, int end_notice, chunk_order& order)
     : input_(input),
       end_notice_(end_notice),
+      order_(order),
       carried_(most_carried),
       line_([this](std::string_view text) { claimer_->take(text); }) {}
 
-std::optional<block_job> block_claims::claim(std::span<char> space, chunk_output& output, std::size_t buffer) {
-  const std::scoped_lock lock(std::adopt_lock, take_brief_lock(mutex_));
+std::optional<block_job> block_claims::claim(std::span<char> space, chunk_output& output, std::size_t buffer,
+                                              bool kept) {
+  if (!kept) {
+    take_brief_lock(mutex_);
+  }
+  std::optional<block_job> job = claim_held(space, output, buffer);
+  if (job && !input_waiting_ && last_read_ <= most_kept) {
+    job->claim_kept = true;
+  } else {
+    mutex_.unlock();
+  }
+  return job;
+}
+
+void block_claims::release() { mutex_.unlock(); }
+
+std::optional<block_job> block_claims::claim_held(std::span<char> space, chunk_output& output, std::size_t buffer) {
   if (last_claimed_) {
     return std::nullopt;
   }
@@ -36,9 +53,12 @@ std::optional<block_job> block_claims::claim(std::span<char> space, chunk_output
     carried_bytes_ = 0;
   }
   for (;;) {
-    const io::wakeable_read_result read =
-        io::read_unless_woken(input_, end_notice_, space.subspan(held), input_waiting_);
+    const std::span<char> room = space.subspan(held);
+    const io::wakeable_read_result read = input_waiting_ || !order_.written(next_sequence_)
+                                              ? io::read_unless_woken(input_, end_notice_, room, input_waiting_)
+                                              : io::wakeable_read_result{io::read_some(input_, room), false};
     input_waiting_ = false;
+    last_read_ = read.got.count;
     if (read.woken) {
       // The run has ended: what was read goes nowhere.
       last_claimed_ = true;
@@ -49,7 +69,9 @@ std::optional<block_job> block_claims::claim(std::span<char> space, chunk_output
     }
     read_bytes_ += static_cast<std::int64_t>(read.got.count);
     const std::size_t size = held + read.got.count;
-    input_waiting_ = io::input_waiting(input_);
+    // A read of a pipe or a socket that fills less than its room has taken
+    // all there was.
+    input_waiting_ = read.got.count == room.size() && io::input_waiting(input_);
     if (line_open_ || through_last_line_feed(space.first(size)) > 0 || !carried(size)) {
       return cut(space, size, output, buffer);
     }

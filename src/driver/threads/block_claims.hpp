@@ -8,6 +8,10 @@
 //
 // A claim waits for input only while it has nothing to hand out, so a
 // block is rewritten as soon as it has been read, however little it holds.
+// Where a read took a little and left the input empty, the claiming
+// worker keeps the claim while it rewrites and writes the block, and
+// claims the next itself: a slow producer's lines are read, rewritten and
+// written by one thread, as on one thread, and no other is woken for each.
 // The pieces of a long line go out as soon as they are settled, as on one
 // thread: where a block's last line holds a piece's worth or more, and the
 // input has nothing more to give at once or the line is too long to
@@ -39,25 +43,37 @@ struct block_job {
   bool last = false;        // the run ends with it
   int read_error = 0;       // the errno value of the read that ended the input
   std::int64_t read = 0;    // the bytes read from the stream when it was claimed
+  bool claim_kept = false;  // the claiming worker still holds the claim
 };
 
 class block_claims {
  public:
-  // Claims on `input`, which a claim waits on for input; the claims end
-  // once `end_notice`, the read end of a pipe, can be read.
-  block_claims(int input, int end_notice);
+  // Claims on `input` of blocks written in `order`. A claim waits for
+  // input on `input` and on `end_notice`, the read end of a pipe, and the
+  // claims end once that can be read; where every block claimed has been
+  // written, and so no write can end the run, it waits on `input` alone.
+  block_claims(int input, int end_notice, chunk_order& order);
 
   // The most a block may carry to the next: a line started and not ended
   // after a read that leaves more input waiting. A longer one goes to the
   // line translator.
   static constexpr std::size_t most_carried = std::size_t{16} << 10;
 
+  // The most a read may take for its claim to be kept: rewriting 16 KiB
+  // takes about as long as waking another thread to read on.
+  static constexpr std::size_t most_kept = std::size_t{16} << 10;
+
   // Reads into `space`, a worker's input space, and starts the output of
-  // the block in `buffer` of the worker's `output`. Nothing, with nothing
-  // started, once the last block has been claimed or the run has ended.
-  std::optional<block_job> claim(std::span<char> space, chunk_output& output, std::size_t buffer);
+  // the block in `buffer` of the worker's `output`; with `kept`, the
+  // worker holds the claim from its last block. Nothing, with nothing
+  // started and the claim given up, once the last block has been claimed
+  // or the run has ended. A claim kept (block_job::claim_kept) is given
+  // up by the next claim, or by release().
+  std::optional<block_job> claim(std::span<char> space, chunk_output& output, std::size_t buffer, bool kept);
+  void release();
 
  private:
+  std::optional<block_job> claim_held(std::span<char> space, chunk_output& output, std::size_t buffer);
   [[nodiscard]] bool carried(std::size_t line_start) const;
   block_job cut(std::span<char> space, std::size_t size, chunk_output& output, std::size_t buffer);
   std::size_t end_open_line(std::span<char> space, std::size_t size, bool text_start);
@@ -69,12 +85,14 @@ class block_claims {
 
   int input_;
   int end_notice_;
+  chunk_order& order_;
   std::mutex mutex_;
   std::vector<char> carried_;  // the line carried to the next block
   std::size_t carried_bytes_ = 0;
   std::size_t next_sequence_ = 0;
   std::int64_t read_bytes_ = 0;
   bool input_waiting_ = false;  // the last look found input to read at once
+  std::size_t last_read_ = 0;   // what the last read took
   bool line_open_ = false;  // the line translator holds a line not yet ended
   bool line_used_ = false;
   bool last_claimed_ = false;

@@ -10,15 +10,19 @@ block_worker::block_worker(block_claims& claims, chunk_order& order)
     : claims_(claims), order_(order), output_(order), translator_([this](std::string_view text) { output_.take(text); }) {}
 
 // A block's lines end in a line feed, so the translator holds nothing
-// after each; the claim reads straight into its input space.
+// after each; the claim reads straight into its input space. A claim kept
+// is held through the rewriting and the writing, which wait for nothing
+// that another claim must give.
 void block_worker::run() {
+  bool kept = false;
   while (const std::optional<std::size_t> buffer = order_.take_buffer()) {
     const std::span<char> space = translator_.input_space();
-    const std::optional<block_job> job = claims_.claim(space, output_, *buffer);
+    const std::optional<block_job> job = claims_.claim(space, output_, *buffer, kept);
     if (!job) {
       order_.give_back(*buffer);
       return;
     }
+    kept = job->claim_kept;
     if (job->count > 0 && output_.wanted()) {
       if (!job->text_start) {
         translator_.continue_text();
@@ -28,8 +32,11 @@ void block_worker::run() {
       translator_.commit(job->count);
     }
     if (!output_.finish(job->read, job->read_error, job->last)) {
-      return;
+      break;
     }
+  }
+  if (kept) {
+    claims_.release();
   }
 }
 

@@ -138,6 +138,11 @@ void chunk_order::end(const run_end& how) {
   }
 }
 
+bool chunk_order::written(std::size_t chunks) {
+  const std::scoped_lock lock(std::adopt_lock, take_brief_lock(mutex_));
+  return !end_ && turn_ >= chunks;
+}
+
 // Once the workers have stopped, the last chunk has been written and ended
 // the run, or the run ended before it, unless no worker ran at all.
 std::optional<run_end> chunk_order::result() {

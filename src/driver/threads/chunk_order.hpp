@@ -68,6 +68,10 @@ class chunk_order {
   // The chunk holding the turn ends the run.
   void end_run(const run_end& how, std::size_t buffer);
 
+  // Whether the first `chunks` chunks have all been written and the run
+  // goes on: then no write is under way or to come that could end it.
+  [[nodiscard]] bool written(std::size_t chunks);
+
   // How the run ended, once the workers have stopped; nothing if no
   // worker ran.
   [[nodiscard]] std::optional<run_end> result();

@@ -57,8 +57,8 @@ std::optional<run_end> filter_pipe(const block_plan& plan) {
   std::optional<chunk_order> order;
   std::optional<worker_threads> running;
   try {
-    claims.emplace(plan.input, notice.read_end());
     order.emplace(plan.output, plan.buffers, plan.output_capacity, notice.write_end());
+    claims.emplace(plan.input, notice.read_end(), *order);
     running.emplace(plan.threads);
   } catch (const std::bad_alloc&) {
     return std::nullopt;
