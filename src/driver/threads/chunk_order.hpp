@@ -85,7 +85,7 @@ class chunk_order {
   int end_notice_;
   std::size_t capacity_;
   // NOLINTNEXTLINE(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays): left uninitialised, see chunk_order.cpp
-  std::vector<std::unique_ptr<char[]>> buffers_;
+  std::unique_ptr<char[]> buffers_;
   std::mutex mutex_;
   std::vector<std::size_t> free_;  // buffers that hold no output
   // Chunk k waits in ready_[k % size]: a chunk not yet written holds a
