@@ -85,6 +85,7 @@ class Run:
         self.stdout = stdout
         self.stderr = stderr
         self.readers = {thread for call, thread in reads if call == "read"}
+        self.threads_started = sum(1 for call, _ in reads if call == "thread")
 
 
 def run_piped(data, threads, settings=None, stdout=subprocess.PIPE, preexec_fn=None, preload=(), hold_open=False):
@@ -145,15 +146,15 @@ class PipeTest(unittest.TestCase):
         self.assertTrue(threaded.stdout == single.stdout, "outputs differ")
 
     def assert_on_threads(self, run, most):
-        """Read by at most `most` threads, none of them the main thread,
-        which only waits for them; in a build without the threaded path, by
-        the main thread alone."""
+        """Read by at most `most` threads, the main thread first among them;
+        in a build without the threaded path, by the main thread alone."""
         if NO_THREADS:
             self.assertEqual(run.readers, {str(run.pid)})
+            self.assertEqual(run.threads_started, 0)
             return
-        self.assertTrue(run.readers, "standard input was not read")
-        self.assertNotIn(str(run.pid), run.readers)
+        self.assertIn(str(run.pid), run.readers)
         self.assertLessEqual(len(run.readers), most)
+        self.assertLess(run.threads_started, most)
 
     def held_back(self):
         """The settings and thread count that have the first blocks handed
@@ -330,6 +331,57 @@ def read_terminal(controller):
 
 
 class WhenThreads(PipeTest):
+    def filled_pipe_run(self, threads):
+        """A run on a pipe filled before wendle starts, its writer gone:
+        every read but the last takes a whole block and leaves input
+        waiting."""
+        read_end, write_end = os.pipe()
+        fcntl.fcntl(write_end, fcntl.F_SETPIPE_SZ, 1 << 20)
+        data = prose(fcntl.fcntl(write_end, fcntl.F_GETPIPE_SZ))
+        os.write(write_end, data)
+        os.close(write_end)
+        with tempfile.TemporaryDirectory() as directory:
+            log = os.path.join(directory, "reads")
+            result = subprocess.run([WENDLE], stdin=read_end, capture_output=True, timeout=PATIENCE,
+                                    env=dict(os.environ, LD_PRELOAD=INPUT_FAULTS, WENDLE_FAULT_LOG=log,
+                                             WENDLE_THREADS=str(threads)))
+            os.close(read_end)
+            with open(log) as f:
+                started = sum(1 for line in f if line.startswith("thread "))
+        self.assertEqual(result.returncode, 0)
+        self.assertTrue(result.stdout == run_piped(data, 1).stdout, "outputs differ")
+        return started
+
+    def test_threads_start_only_as_input_comes_faster(self):
+        # A block read with input left waiting, and no other thread to take
+        # it, starts a thread; a run on one thread starts none, and neither
+        # does input that a read takes whole: a few lines, or a producer that
+        # writes a line only once the last has come out.
+        started = self.filled_pipe_run(12)
+        if NO_THREADS:
+            self.assertEqual(started, 0)
+        else:
+            self.assertGreaterEqual(started, 1)
+            self.assertLessEqual(started, 11)
+        self.assertEqual(self.filled_pipe_run(1), 0)
+        self.assertEqual(run_piped(b"the house\n" * 10, 12).threads_started, 0)
+        with tempfile.TemporaryDirectory() as directory:
+            log = os.path.join(directory, "reads")
+            process = subprocess.Popen([WENDLE], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                       stderr=subprocess.DEVNULL,
+                                       env=dict(os.environ, LD_PRELOAD=INPUT_FAULTS, WENDLE_FAULT_LOG=log,
+                                                WENDLE_THREADS="12"))
+            for line in range(100):
+                process.stdin.write(b"the house %d\n" % line)
+                process.stdin.flush()
+                self.assertEqual(process.stdout.readline(), b"ve 'ahse %d\n" % line)
+            process.stdin.close()
+            self.assertEqual(process.stdout.read(), b"")
+            process.stdout.close()
+            self.assertEqual(process.wait(timeout=PATIENCE), 0)
+            with open(log) as f:
+                self.assertFalse([line for line in f if line.startswith("thread ")])
+
     def test_a_terminal_on_either_end_is_streamed_on_one_thread(self):
         # Typed at a terminal, each line is read as typed, and a terminal
         # shows each line as it is rewritten: today's streaming on one

@@ -41,7 +41,7 @@ bool input_waiting(int fd) {
   int ready = 0;
   while ((ready = poll(&entry, 1, 0)) < 0 && errno == EINTR) {
   }
-  return ready == 1 && (entry.revents & read_returns) != 0;
+  return ready == 1 && (entry.revents & POLLIN) != 0;
 }
 
 }  // namespace wendle::io

@@ -21,8 +21,7 @@ struct wakeable_read_result {
 // at once, and waited on only if it would block after all.
 wakeable_read_result read_unless_woken(int fd, int wake, std::span<char> buffer, bool waiting);
 
-// Whether a read of `fd` would return at once: it has input, its end or
-// an error to give.
+// Whether `fd` has input to give at once; its end, or an error, is none.
 bool input_waiting(int fd);
 
 }  // namespace wendle::io

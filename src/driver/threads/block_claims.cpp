@@ -23,18 +23,22 @@ block_claims::block_claims(int input, int end_notice, chunk_order& order)
     : input_(input),
       end_notice_(end_notice),
       order_(order),
-      carried_(most_carried),
-      line_([this](std::string_view text) { claimer_->take(text); }) {}
+      carried_(std::make_unique_for_overwrite<char[]>(most_carried)) {}
 
 std::optional<block_job> block_claims::claim(std::span<char> space, chunk_output& output, std::size_t buffer,
                                               bool kept) {
   if (!kept) {
+    ++claimers_;
     take_brief_lock(mutex_);
+    --claimers_;
   }
   std::optional<block_job> job = claim_held(space, output, buffer);
   if (job && !input_waiting_ && last_read_ <= most_kept) {
     job->claim_kept = true;
   } else {
+    if (job) {
+      job->more_threads = input_waiting_ && claimers_ == 0;
+    }
     mutex_.unlock();
   }
   return job;
@@ -48,7 +52,7 @@ std::optional<block_job> block_claims::claim_held(std::span<char> space, chunk_o
   }
   std::size_t held = 0;
   if (!line_open_) {
-    std::memcpy(space.data(), carried_.data(), carried_bytes_);
+    std::memcpy(space.data(), carried_.get(), carried_bytes_);
     held = carried_bytes_;
     carried_bytes_ = 0;
   }
@@ -97,7 +101,7 @@ block_job block_claims::cut(std::span<char> space, std::size_t size, chunk_outpu
   }
   const std::size_t complete = through_last_line_feed(space.first(size));
   if (carried(size - complete)) {
-    std::memcpy(carried_.data(), space.data() + complete, size - complete);
+    std::memcpy(carried_.get(), space.data() + complete, size - complete);
     carried_bytes_ = size - complete;
     job.count = complete;
     return job;
@@ -148,25 +152,22 @@ void block_claims::begin(chunk_output& output, std::size_t buffer, block_job& jo
 // The line translator's input is the text less the blocks' workers' parts,
 // each of which is whole lines: it starts the text only if it takes the
 // first block's start.
-void block_claims::line_offer(bool text_start) {
-  if (!line_used_) {
-    line_used_ = true;
+wendle::translator& block_claims::line_offer(bool text_start) {
+  if (!line_) {
+    line_.emplace([this](std::string_view text) { claimer_->take(text); });
     if (!text_start) {
-      line_.continue_text();
+      line_->continue_text();
     }
   }
   const std::span<char> room = claimer_->unheld();
-  line_.rewrite_into({room.data(), room.size()});
+  line_->rewrite_into({room.data(), room.size()});
+  return *line_;
 }
 
 void block_claims::line_rewrite(std::span<const char> text, bool text_start) {
-  line_offer(text_start);
-  line_.feed({text.data(), text.size()});
+  line_offer(text_start).feed({text.data(), text.size()});
 }
 
-void block_claims::line_finish(bool text_start) {
-  line_offer(text_start);
-  line_.finish();
-}
+void block_claims::line_finish(bool text_start) { line_offer(text_start).finish(); }
 
 }  // namespace wendle::threads

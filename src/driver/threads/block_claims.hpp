@@ -8,6 +8,11 @@
 //
 // A claim waits for input only while it has nothing to hand out, so a
 // block is rewritten as soon as it has been read, however little it holds.
+// A stream's run starts on one thread. A claim that leaves input waiting
+// while no other worker waits to claim asks for one more thread: threads
+// are started only as input comes faster than those running take it, so
+// a slow producer, or a few lines, never wake another.
+//
 // Where a read took a little and left the input empty, the claiming
 // worker keeps the claim while it rewrites and writes the block, and
 // claims the next itself: a slow producer's lines are read, rewritten and
@@ -22,12 +27,13 @@
 // rewritten one at a time, as on one thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <span>
-#include <vector>
+#include <memory>
 
 #include "chunk_output.hpp"
 #include "wendle/wendle.hpp"
@@ -44,6 +50,7 @@ struct block_job {
   int read_error = 0;       // the errno value of the read that ended the input
   std::int64_t read = 0;    // the bytes read from the stream when it was claimed
   bool claim_kept = false;  // the claiming worker still holds the claim
+  bool more_threads = false;  // input waits with no other worker to claim it
 };
 
 class block_claims {
@@ -81,23 +88,26 @@ class block_claims {
   void begin(chunk_output& output, std::size_t buffer, block_job& job);
   void line_rewrite(std::span<const char> text, bool text_start);
   void line_finish(bool text_start);
-  void line_offer(bool text_start);
+  wendle::translator& line_offer(bool text_start);
 
   int input_;
   int end_notice_;
   chunk_order& order_;
   std::mutex mutex_;
-  std::vector<char> carried_;  // the line carried to the next block
+  std::atomic<unsigned> claimers_ = 0;  // workers waiting to take the claim
+  // NOLINTNEXTLINE(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays): left uninitialised, as it holds nothing yet
+  std::unique_ptr<char[]> carried_;  // the line carried to the next block
   std::size_t carried_bytes_ = 0;
   std::size_t next_sequence_ = 0;
   std::int64_t read_bytes_ = 0;
   bool input_waiting_ = false;  // the last look found input to read at once
   std::size_t last_read_ = 0;   // what the last read took
   bool line_open_ = false;  // the line translator holds a line not yet ended
-  bool line_used_ = false;
   bool last_claimed_ = false;
   chunk_output* claimer_ = nullptr;  // the output the line translator writes into
-  wendle::translator line_;
+  // Made where it lies on the first line that needs it: most runs have
+  // none, and a translator fills its 129 KiB as it is made.
+  std::optional<wendle::translator> line_;
 };
 
 }  // namespace wendle::threads

@@ -6,8 +6,12 @@
 
 namespace wendle::threads {
 
-block_worker::block_worker(block_claims& claims, chunk_order& order)
-    : claims_(claims), order_(order), output_(order), translator_([this](std::string_view text) { output_.take(text); }) {}
+block_worker::block_worker(block_claims& claims, chunk_order& order, const std::function<void()>& more_threads)
+    : claims_(claims),
+      order_(order),
+      more_threads_(more_threads),
+      output_(order),
+      translator_([this](std::string_view text) { output_.take(text); }) {}
 
 // A block's lines end in a line feed, so the translator holds nothing
 // after each; the claim reads straight into its input space. A claim kept
@@ -23,6 +27,9 @@ void block_worker::run() {
       return;
     }
     kept = job->claim_kept;
+    if (job->more_threads) {
+      more_threads_();
+    }
     if (job->count > 0 && output_.wanted()) {
       if (!job->text_start) {
         translator_.continue_text();

@@ -3,6 +3,8 @@
 // written at its turn and goes on to the next.
 #pragma once
 
+#include <functional>
+
 #include "block_claims.hpp"
 #include "chunk_order.hpp"
 #include "chunk_output.hpp"
@@ -12,7 +14,9 @@ namespace wendle::threads {
 
 class block_worker {
  public:
-  block_worker(block_claims& claims, chunk_order& order);
+  // `more_threads` starts one more thread to work beside this one, if the
+  // run may have another.
+  block_worker(block_claims& claims, chunk_order& order, const std::function<void()>& more_threads);
   block_worker(const block_worker&) = delete;
   block_worker& operator=(const block_worker&) = delete;
   block_worker(block_worker&&) = delete;
@@ -26,6 +30,7 @@ class block_worker {
  private:
   block_claims& claims_;
   chunk_order& order_;
+  const std::function<void()>& more_threads_;
   chunk_output output_;
   wendle::translator translator_;
 };

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -53,28 +54,38 @@ std::optional<run_end> filter_pipe(const block_plan& plan) {
   if (!notice.made()) {
     return std::nullopt;
   }
-  std::optional<block_claims> claims;
   std::optional<chunk_order> order;
+  // On the heap, as a translator is (translator_memory.hpp): it has room
+  // for one.
+  std::unique_ptr<block_claims> claims;
   std::optional<worker_threads> running;
+  std::unique_ptr<block_worker> first;
+  // The first worker is this thread's; the others are started as input
+  // comes faster than those running take it (block_claims.hpp).
+  std::function<void()> more_threads;
+  std::function<void()> work;
   try {
     order.emplace(plan.output, plan.buffers, plan.output_capacity, notice.write_end());
-    claims.emplace(plan.input, notice.read_end(), *order);
-    running.emplace(plan.threads);
+    claims = std::make_unique<block_claims>(plan.input, notice.read_end(), *order);
+    running.emplace(plan.threads - 1);
+    more_threads = [&running, &work] { (void)running->start_one(work); };
+    // Each worker is made on its own thread, as a file's are
+    // (file_filter.cpp). A thread with no memory for its worker leaves the
+    // work to the others.
+    work = [&claims, &order, &more_threads] {
+      std::unique_ptr<block_worker> worker;
+      try {
+        worker = std::make_unique<block_worker>(*claims, *order, more_threads);
+      } catch (const std::bad_alloc&) {
+        return;
+      }
+      worker->run();
+    };
+    first = std::make_unique<block_worker>(*claims, *order, more_threads);
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
-  // Each worker is made on its own thread, as a file's are
-  // (file_filter.cpp).
-  auto work = [&claims, &order] {
-    std::unique_ptr<block_worker> worker;
-    try {
-      worker = std::make_unique<block_worker>(*claims, *order);
-    } catch (const std::bad_alloc&) {
-      return;
-    }
-    worker->run();
-  };
-  (void)running->start_all(work);
+  first->run();
   running.reset();
   return order->result();
 }
