@@ -23,6 +23,7 @@ block_claims::block_claims(int input, int end_notice, chunk_order& order)
     : input_(input),
       end_notice_(end_notice),
       order_(order),
+      // NOLINTNEXTLINE(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays): left uninitialised, see the header
       carried_(std::make_unique_for_overwrite<char[]>(most_carried)) {}
 
 std::optional<block_job> block_claims::claim(std::span<char> space, chunk_output& output, std::size_t buffer,
