@@ -8,15 +8,16 @@
 //
 // A claim waits for input only while it has nothing to hand out, so a
 // block is rewritten as soon as it has been read, however little it holds.
+// Where a read took a little and left the input empty, the claiming worker
+// keeps the claim while it rewrites and writes the block, and claims the
+// next itself: a slow producer's lines are read, rewritten and written by
+// one thread, as on one thread, and no other is woken for each.
+//
 // A stream's run starts on one thread. A claim that leaves input waiting
 // while no other worker waits to claim asks for one more thread: threads
 // are started only as input comes faster than those running take it, so
 // a slow producer, or a few lines, never wake another.
 //
-// Where a read took a little and left the input empty, the claiming
-// worker keeps the claim while it rewrites and writes the block, and
-// claims the next itself: a slow producer's lines are read, rewritten and
-// written by one thread, as on one thread, and no other is woken for each.
 // The pieces of a long line go out as soon as they are settled, as on one
 // thread: where a block's last line holds a piece's worth or more, and the
 // input has nothing more to give at once or the line is too long to
@@ -30,10 +31,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
-#include <memory>
 
 #include "chunk_output.hpp"
 #include "wendle/wendle.hpp"
@@ -47,9 +48,9 @@ struct block_job {
   std::size_t count = 0;
   bool text_start = false;  // the block starts the text
   bool last = false;        // the run ends with it
-  int read_error = 0;       // the errno value of the read that ended the input
-  std::int64_t read = 0;    // the bytes read from the stream when it was claimed
-  bool claim_kept = false;  // the claiming worker still holds the claim
+  int read_error = 0;         // the errno value of the read that ended the input
+  std::int64_t read = 0;      // the bytes read from the stream when it was claimed
+  bool claim_kept = false;    // the claiming worker still holds the claim
   bool more_threads = false;  // input waits with no other worker to claim it
 };
 
@@ -102,7 +103,7 @@ class block_claims {
   std::int64_t read_bytes_ = 0;
   bool input_waiting_ = false;  // the last look found input to read at once
   std::size_t last_read_ = 0;   // what the last read took
-  bool line_open_ = false;  // the line translator holds a line not yet ended
+  bool line_open_ = false;      // the line translator holds a line not yet ended
   bool last_claimed_ = false;
   chunk_output* claimer_ = nullptr;  // the output the line translator writes into
   // Made where it lies on the first line that needs it: most runs have

@@ -47,9 +47,9 @@ class end_notice {
 }  // namespace
 
 std::optional<run_end> filter_pipe(const block_plan& plan) {
-  // Nothing has been read yet: where memory or a descriptor is short,
-  // fewer threads do the whole job, and with none the input is left as it
-  // was for the streaming filter, which says so if it cannot run either.
+  // Nothing has been read yet: where memory or a descriptor is short, the
+  // input is left as it was for the streaming filter, which says so if it
+  // cannot run either.
   const end_notice notice;
   if (!notice.made()) {
     return std::nullopt;
@@ -70,8 +70,8 @@ std::optional<run_end> filter_pipe(const block_plan& plan) {
     running.emplace(plan.threads - 1);
     more_threads = [&running, &work] { (void)running->start_one(work); };
     // Each worker is made on its own thread, as a file's are
-    // (file_filter.cpp). A thread with no memory for its worker leaves the
-    // work to the others.
+    // (file_filter.cpp). A thread started with no memory for its worker
+    // leaves the work to those running.
     work = [&claims, &order, &more_threads] {
       std::unique_ptr<block_worker> worker;
       try {
