@@ -38,7 +38,8 @@ std::optional<block_job> block_claims::claim(std::span<char> space, chunk_output
     job->claim_kept = true;
   } else {
     if (job) {
-      job->more_threads = input_waiting_ && claimers_ == 0;
+      // Only a worker's part of a block is rewritten beside others.
+      job->more_threads = input_waiting_ && claimers_ == 0 && job->count > 0;
     }
     mutex_.unlock();
   }

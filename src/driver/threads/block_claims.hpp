@@ -14,9 +14,10 @@
 // one thread, as on one thread, and no other is woken for each.
 //
 // A stream's run starts on one thread. A claim that leaves input waiting
-// while no other worker waits to claim asks for one more thread: threads
-// are started only as input comes faster than those running take it, so
-// a slow producer, or a few lines, never wake another.
+// while no other worker waits to claim, and leaves its worker lines to
+// rewrite, asks for one more thread: threads are started only as input
+// comes faster than those running take it, so a slow producer, a few
+// lines, or one line without end, never wake another.
 //
 // The pieces of a long line go out as soon as they are settled, as on one
 // thread: where a block's last line holds a piece's worth or more, and the
@@ -51,7 +52,7 @@ struct block_job {
   int read_error = 0;         // the errno value of the read that ended the input
   std::int64_t read = 0;      // the bytes read from the stream when it was claimed
   bool claim_kept = false;    // the claiming worker still holds the claim
-  bool more_threads = false;  // input waits with no other worker to claim it
+  bool more_threads = false;  // lines to rewrite, input waiting, no other worker to claim it
 };
 
 class block_claims {
