@@ -55,6 +55,13 @@ g++ $flags -shared -fPIC "$source/tests/consumer/shared_object.cpp" -o "$work/li
 g++ $flags "$source/tests/consumer/shared_object_main.cpp" -o "$work/shared-consumer" -L "$work" -lrespell \
   -Wl,-rpath,"$work"
 [[ $("$work/shared-consumer") == "wiv ve lidy" ]] || fail "the shared object gave the wrong output"
+# The engine inside it stays its own: the shared object exports its own
+# function and none of the engine's, public, detail:: or private.
+exported=$(nm -D --defined-only -C "$work/librespell.so")
+grep -q ' respelled' <<< "$exported" || fail "the shared object does not export its own function"
+if grep 'wendle::' <<< "$exported"; then
+  fail "the shared object exports the engine's symbols above"
+fi
 
 [[ $(echo 'Hello there' | "$prefix/bin/wendle" 2>/dev/null) == "'ello fere" ]] || fail "the installed program gave the wrong output"
 echo "install_test: installed tree complete; find_package, pkg-config (g++'s default standard) and shared-object consumers built and ran"
