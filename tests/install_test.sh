@@ -31,13 +31,18 @@ for standard in c++17 c++20; do
     -I "$prefix/include" -x c++ - || fail "the header does not compile as $standard"
 done
 
-# The version the header gives is the one the package files give.
+# The version the header gives is the one the package files give, its
+# numbers those it begins with (a development version goes on: 1.1.0~dev1).
 printf '%s\n' '#include <wendle/wendle.hpp>' '#include <cstdio>' \
   '#if WENDLE_VERSION_MAJOR < 1' '#error no major version' '#endif' \
   'int main() { std::printf("%d.%d.%d %s\n", WENDLE_VERSION_MAJOR, WENDLE_VERSION_MINOR, WENDLE_VERSION_PATCH, WENDLE_VERSION); }' |
   g++ -I "$prefix/include" -x c++ - -o "$work/version"
 version=$(pkg-config --modversion wendle)
-[[ $("$work/version") == "$version $version" ]] || fail "the header gives version $("$work/version"), the package $version"
+read -r numbers header_version < <("$work/version")
+[[ $header_version == "$version" && $version == "$numbers"* ]] ||
+  fail "the header gives version $numbers $header_version, the package $version"
+# wendle.pc names the prefix it was installed under.
+[[ $(pkg-config --variable=prefix wendle) == "$prefix" ]] || fail "wendle.pc's prefix is not $prefix"
 
 cmake -S "$source/tests/consumer" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_CXX_STANDARD=20 -DCMAKE_CXX_FLAGS="$flags" > /dev/null
