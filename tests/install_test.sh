@@ -20,7 +20,7 @@ libdir=$(dirname "$(dirname "${pc_file#"$prefix"/}")")
 for file in bin/wendle include/wendle/wendle.hpp include/wendle/version.hpp "$libdir/libwendle.a" \
             "$libdir/cmake/wendle/wendle-config.cmake" "$libdir/cmake/wendle/wendle-config-version.cmake" \
             "$libdir/cmake/wendle/wendle-targets.cmake" share/man/man1/wendle.1.gz \
-            share/doc/wendle/copyright share/doc/wendle/changelog.gz; do
+            share/doc/wendle/copyright share/doc/wendle/changelog.gz share/doc/wendle/changelog.Debian.gz; do
   [[ -f $prefix/$file ]] || fail "$file was not installed"
 done
 export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
