@@ -17,10 +17,16 @@ cmake --install "$build" --prefix "$prefix" > /dev/null
 pc_file=$(find "$prefix" -name wendle.pc)
 [[ -n $pc_file ]] || fail "wendle.pc was not installed"
 libdir=$(dirname "$(dirname "${pc_file#"$prefix"/}")")
-for file in bin/wendle include/wendle/wendle.hpp include/wendle/version.hpp "$libdir/libwendle.a" \
-            "$libdir/cmake/wendle/wendle-config.cmake" "$libdir/cmake/wendle/wendle-config-version.cmake" \
-            "$libdir/cmake/wendle/wendle-targets.cmake" share/man/man1/wendle.1.gz \
-            share/doc/wendle/copyright share/doc/wendle/changelog.gz share/doc/wendle/changelog.Debian.gz; do
+files=(bin/wendle include/wendle/wendle.hpp include/wendle/version.hpp "$libdir/libwendle.a"
+       "$libdir/cmake/wendle/wendle-config.cmake" "$libdir/cmake/wendle/wendle-config-version.cmake"
+       "$libdir/cmake/wendle/wendle-targets.cmake" share/man/man1/wendle.1.gz)
+# A build for the debian/ packages leaves each package's documents to debhelper.
+if grep -q '^WENDLE_INSTALL_DEBIAN_DOCS:BOOL=ON$' "$build/CMakeCache.txt"; then
+  for package in wendle libwendle-dev; do
+    files+=("share/doc/$package/copyright" "share/doc/$package/changelog.gz" "share/doc/$package/changelog.Debian.gz")
+  done
+fi
+for file in "${files[@]}"; do
   [[ -f $prefix/$file ]] || fail "$file was not installed"
 done
 export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
