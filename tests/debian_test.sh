@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Checks the packages tests/debian_build.sh made in OUT as a sponsor
+# would before an upload: lintian --pedantic -I on the .changes reports
+# nothing, every tag that remains overridden with its reason
+# (debian/*lintian-overrides); and autopkgtest with the null runner
+# installs the binary packages on this machine, runs debian/tests against
+# them there, and they are purged again. It runs as root, and refuses to
+# start while the packages are installed already.
+# Usage: debian_test.sh OUT
+set -euo pipefail
+out=$1
+fail() { echo "debian_test: $*" >&2; exit 1; }
+changes=$(ls "$out"/*.changes)
+
+lintian --pedantic -I --fail-on error,warning,info,pedantic "$changes" ||
+  fail "lintian reports the tags above"
+echo "debian_test: lintian --pedantic -I reports nothing on $(basename "$changes")"
+
+for package in wendle libwendle-dev; do
+  if dpkg -s "$package" > /dev/null 2>&1; then
+    fail "$package is already installed; this test would remove it"
+  fi
+done
+trap 'dpkg --purge wendle libwendle-dev > /dev/null 2>&1 || true' EXIT
+autopkgtest "$changes" -- null > "$out/autopkgtest.log" 2>&1 || {
+  cat "$out/autopkgtest.log" >&2
+  fail "autopkgtest failed (exit status $?)"
+}
+sed -n '/@@@@ summary/,$p' "$out/autopkgtest.log"
