@@ -22,8 +22,10 @@ for package in wendle libwendle-dev; do
   fi
 done
 trap 'dpkg --purge wendle libwendle-dev > /dev/null 2>&1 || true' EXIT
-autopkgtest "$changes" -- null > "$out/autopkgtest.log" 2>&1 || {
+status=0
+autopkgtest "$changes" -- null > "$out/autopkgtest.log" 2>&1 || status=$?
+if ((status != 0)); then
   cat "$out/autopkgtest.log" >&2
-  fail "autopkgtest failed (exit status $?)"
-}
+  fail "autopkgtest failed with exit status $status"
+fi
 sed -n '/@@@@ summary/,$p' "$out/autopkgtest.log"
