@@ -28,4 +28,4 @@ if ((status != 0)); then
   cat "$out/autopkgtest.log" >&2
   fail "autopkgtest failed with exit status $status"
 fi
-sed -n '/@@@@ summary/,$p' "$out/autopkgtest.log"
+sed -n '/@@@@ summary/,/resetting testbed/{/resetting testbed/!p}' "$out/autopkgtest.log"
