@@ -2,7 +2,8 @@
 # Makes the Debian packages wendle and libwendle-dev from the build tree
 # BUILD, for the architecture its compiler builds for, the way the
 # debian/ build makes them from its install: each package's files
-# installed by their component and stripped as dh_strip strips them, the
+# installed by their component and stripped as dh_strip strips them,
+# their lintian overrides installed as dh_lintian installs them, the
 # control file made by dpkg-gencontrol from debian/control and
 # debian/changelog, the libraries' packages found by dpkg-shlibdeps, and
 # the time in the archives the changelog's, or SOURCE_DATE_EPOCH.
@@ -10,8 +11,9 @@
 # makes them for another architecture, which the debian/ build could do
 # only with that architecture's libraries installed beside the build
 # machine's (the arm64-package preset). The cross compiler's libraries
-# are that architecture's, repackaged: their package names carry the
-# architecture, which on a machine of it is left out.
+# are that architecture's, repackaged for the build machine: the names
+# their packages give (libgcc-s1-arm64-cross, libc6:arm64) carry the
+# architecture, which the packages of a machine of it do not.
 # Usage: make_debs.sh BUILD SOURCE COMPILER STRIP
 set -eu
 build=$1 source=$2 compiler=$3 strip=$4
@@ -32,15 +34,18 @@ for entry in wendle:program libwendle-dev:development; do
   if [ -f "$root/usr/bin/wendle" ]; then
     "$strip" --remove-section=.comment --remove-section=.note "$root/usr/bin/wendle"
     (cd "$source" && dpkg-shlibdeps -l"$libraries" -T"$stage/$package.substvars" "$root/usr/bin/wendle")
-    sed -i "s/:$architecture\\b//g" "$stage/$package.substvars"
+    sed -i "s/-$architecture-cross\\b//g; s/:$architecture\\b//g" "$stage/$package.substvars"
   fi
   find "$root" -name '*.a' -exec "$strip" --strip-debug --remove-section=.comment --remove-section=.note \
     --enable-deterministic-archives {} +
+  if [ -f "$source/debian/$package.lintian-overrides" ]; then
+    install -D -m 0644 "$source/debian/$package.lintian-overrides" "$root/usr/share/lintian/overrides/$package"
+  fi
   mkdir -p "$root/DEBIAN"
   (cd "$root" && find . -path ./DEBIAN -prune -o -type f -printf '%P\0' | LC_ALL=C sort -z | xargs -0 md5sum) \
     > "$root/DEBIAN/md5sums"
   touch "$stage/$package.substvars"
-  dpkg-gencontrol -p"$package" -P"$root" -T"$stage/$package.substvars" -f"$stage/files" \
+  dpkg-gencontrol -p"$package" -P"$root" -T"$stage/$package.substvars" -f"$stage/files" -Vmisc:Depends= \
     -c"$source/debian/control" -l"$source/debian/changelog"
   dpkg-deb --root-owner-group -Zxz --build "$root" "$build" > /dev/null
 done
