@@ -45,6 +45,9 @@ for entry in wendle:program libwendle-dev:development; do
   (cd "$root" && find . -path ./DEBIAN -prune -o -type f -printf '%P\0' | LC_ALL=C sort -z | xargs -0 md5sum) \
     > "$root/DEBIAN/md5sums"
   touch "$stage/$package.substvars"
+  # Each file's time is the changelog's, whatever the checkout's files
+  # and the build's say: dpkg-deb only brings later times down to it.
+  find "$root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
   dpkg-gencontrol -p"$package" -P"$root" -T"$stage/$package.substvars" -f"$stage/files" -Vmisc:Depends= \
     -c"$source/debian/control" -l"$source/debian/changelog"
   dpkg-deb --root-owner-group -Zxz --build "$root" "$build" > /dev/null
