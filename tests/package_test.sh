@@ -6,10 +6,13 @@
 # extracted library. Packages for another architecture than the host's
 # run under qemu-user and are built against with the target's cross
 # compiler. The packages for this machine are the debian/ build's
-# (tests/debian_build.sh, tests/debian_test.sh).
-# Usage: package_test.sh BUILD
+# (tests/debian_build.sh, tests/debian_test.sh); given that build's
+# libwendle-dev, the files the two libwendle-dev packages put in the same
+# folders must be the same, as Multi-Arch: same requires of packages that
+# are installed side by side.
+# Usage: package_test.sh BUILD [OTHER-LIBWENDLE-DEV-DEB]
 set -euo pipefail
-build=$1
+build=$1 other_development=${2:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "package_test: $*" >&2; exit 1; }
@@ -94,3 +97,15 @@ dpkg-deb --extract "$development" "$work/development"
 cmp -s <("${run[@]}" "$work/consumer") "$source/tests/consumer/expected.txt" ||
   fail "a program built against the packaged library gave the wrong output"
 echo "package_test: a program builds with plain $compiler against the packaged library and runs"
+
+if [[ -n $other_development ]]; then
+  dpkg-deb --extract "$other_development" "$work/other-development"
+  shared=$(cd "$work/development" && find usr/include usr/share -type f | sort)
+  [[ $shared == "$(cd "$work/other-development" && find usr/include usr/share -type f | sort)" ]] ||
+    fail "the two libwendle-dev packages hold different files in their shared folders"
+  while read -r file; do
+    cmp -s "$work/development/$file" "$work/other-development/$file" ||
+      fail "/$file differs between the two libwendle-dev packages"
+  done <<< "$shared"
+  echo "package_test: libwendle-dev for $architecture and $(basename "$other_development") share their shared files"
+fi
