@@ -165,6 +165,44 @@ TEST(rewrite_into, an_offer_is_given_up_when_the_next_call_returns) {
   }
 }
 
+// A call that rewrites, with what the caller does before its offer and
+// between the offer and the call.
+struct rewriting_call {
+  const char* name = nullptr;
+  void (*before)(wendle::translator&) = nullptr;   // before the offer
+  void (*between)(wendle::translator&) = nullptr;  // between the offer and the call
+  void (*call)(wendle::translator&) = nullptr;
+  std::size_t fed = 0;  // the call's input, for a space of the size the docs give for a feed
+};
+
+// The call made once on a translator without the offer and once with it.
+void expect_rewritten_into_the_offer(const rewriting_call& c) {
+  std::string expected;
+  wendle::translator plain{[&](std::string_view text) { expected.append(text); }};
+  c.before(plain);
+  expected.clear();
+  c.between(plain);
+  c.call(plain);
+  ASSERT_FALSE(expected.empty());
+
+  offered_memory memory(c.fed == 0 ? wendle::translator::output_room
+                                   : wendle::translated_size_limit(c.fed) + wendle::translator::output_room);
+  std::string received;
+  bool in_place = true;
+  wendle::translator filter{[&](std::string_view text) {
+    in_place = in_place && text.data() == memory.space() + received.size();
+    received.append(text);
+  }};
+  c.before(filter);
+  received.clear();
+  filter.rewrite_into({memory.space(), memory.size()});
+  c.between(filter);
+  c.call(filter);
+  EXPECT_EQ(received, expected);
+  EXPECT_TRUE(in_place);
+  EXPECT_TRUE(memory.margins_untouched());
+}
+
 // What a caller does between its offer and the call that rewrites, and
 // that call: the sink receives what a translator without the offer gives,
 // the first text at the start of the space and every later text of the
@@ -178,13 +216,6 @@ TEST(rewrite_into, the_next_call_rewrites_into_the_offer) {
       text += std::string(195, 'a') + "\xf0\x9f\x8f\xa0";
     }
     return text;
-  };
-  struct rewriting_call {
-    const char* name;
-    void (*before)(wendle::translator&);   // before the offer
-    void (*between)(wendle::translator&);  // between the offer and the call
-    void (*call)(wendle::translator&);
-    std::size_t fed = 0;  // the call's input, for a space of the size the docs give for a feed
   };
   const auto nothing = [](wendle::translator&) {};
   const auto finish = [](wendle::translator& t) { t.finish(); };
@@ -208,30 +239,7 @@ TEST(rewrite_into, the_next_call_rewrites_into_the_offer) {
   }};
   for (const rewriting_call& c : calls) {
     SCOPED_TRACE(c.name);
-    std::string expected;
-    wendle::translator plain{[&](std::string_view text) { expected.append(text); }};
-    c.before(plain);
-    expected.clear();
-    c.between(plain);
-    c.call(plain);
-    ASSERT_FALSE(expected.empty());
-
-    offered_memory memory(c.fed == 0 ? wendle::translator::output_room
-                                     : wendle::translated_size_limit(c.fed) + wendle::translator::output_room);
-    std::string received;
-    bool in_place = true;
-    wendle::translator filter{[&](std::string_view text) {
-      in_place = in_place && text.data() == memory.space() + received.size();
-      received.append(text);
-    }};
-    c.before(filter);
-    received.clear();
-    filter.rewrite_into({memory.space(), memory.size()});
-    c.between(filter);
-    c.call(filter);
-    EXPECT_EQ(received, expected);
-    EXPECT_TRUE(in_place);
-    EXPECT_TRUE(memory.margins_untouched());
+    expect_rewritten_into_the_offer(c);
   }
 }
 
