@@ -46,7 +46,7 @@ done
 same build/windows/wendle.exe "$second/tree/build/windows/wendle.exe"
 
 (cd "$second/tree" && later cmake --preset wasm &&
-  later cmake --build --preset wasm --target wendle_wasm wendle_wasm_simd128) > "$second/wasm.log" 2>&1 ||
+  later cmake --build --preset wasm --target wendle_wasm wendle_wasm_simd128 wendle_embedded_modules) > "$second/wasm.log" 2>&1 ||
   { tail -40 "$second/wasm.log"; fail "the second WebAssembly build failed"; }
 mkdir -p build/reproducible/npm "$second/npm"
 tarball=$(cd build/reproducible/npm && npm pack --silent "$OLDPWD/build/wasm/npm")
