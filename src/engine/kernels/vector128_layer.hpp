@@ -24,7 +24,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -41,11 +40,11 @@ struct vector128_primitives {
   using vector = typename held::vector;
 
   WENDLE_ALWAYS_INLINE static vector load(const void* at) {
-    vector bytes;
-    std::memcpy(&bytes, at, sizeof bytes);
-    return bytes;
+    return __builtin_bit_cast(vector, static_cast<const bytes_anywhere*>(at)->bytes);
   }
-  WENDLE_ALWAYS_INLINE static void store(char* to, vector bytes) { std::memcpy(to, &bytes, sizeof bytes); }
+  WENDLE_ALWAYS_INLINE static void store(char* to, vector bytes) {
+    reinterpret_cast<bytes_anywhere*>(to)->bytes = bytes_of(bytes);
+  }
   WENDLE_ALWAYS_INLINE static vector splat(std::uint8_t byte) { return of(each_byte{} + byte); }
   // All ones where the bytes are equal, zero elsewhere.
   WENDLE_ALWAYS_INLINE static vector equal(vector a, vector b) { return of(bytes_of(a) == bytes_of(b)); }
@@ -62,6 +61,13 @@ struct vector128_primitives {
 
  private:
   using each_byte = std::uint8_t __attribute__((vector_size(16)));
+  // Sixteen bytes at any address, as the intrinsics' own unaligned loads
+  // and stores read and write them. Through memcpy, g++ for aarch64 works
+  // out each address into a register of its own, where the load can take
+  // the offset itself, and the NEON lanes ran 1% more instructions.
+  struct __attribute__((packed, may_alias)) bytes_anywhere {
+    each_byte bytes;
+  };
 
   // The compiler's own cast: std::bit_cast, a template, would take the
   // vector type as its argument.
