@@ -42,6 +42,7 @@ struct vector128_primitives {
   WENDLE_ALWAYS_INLINE static vector load(const void* at) {
     return __builtin_bit_cast(vector, static_cast<const bytes_anywhere*>(at)->bytes);
   }
+  // NOLINTNEXTLINE(readability-non-const-parameter): the store writes through `to`
   WENDLE_ALWAYS_INLINE static void store(char* to, vector bytes) {
     reinterpret_cast<bytes_anywhere*>(to)->bytes = bytes_of(bytes);
   }
