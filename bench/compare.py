@@ -416,10 +416,11 @@ def aarch64_table(bench):
 
 
 def chunk_bytes():
-    """The chunk size the threaded path is built with, from its source."""
-    with open(os.path.join(ROOT, "src", "driver", "threads", "file_filter.cpp")) as f:
-        match = re.search(r"^constexpr std::int64_t chunk_bytes = std::int64_t\{1\} << (\d+);$", f.read(), re.M)
-    return 1 << int(match.group(1))
+    """The chunk size the threaded path is built with, as the build's
+    cache holds it (cmake/file_threads.cmake)."""
+    with open(os.path.join(BUILD, "CMakeCache.txt")) as f:
+        match = re.search(r"^WENDLE_FILE_CHUNK_BYTES:INTERNAL=(\d+)$", f.read(), re.M)
+    return int(match.group(1))
 
 
 def context_switches(command, input_path, env):

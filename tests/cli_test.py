@@ -34,6 +34,10 @@ WENDLE = ""
 # only a program that hangs ever meets it.
 PATIENCE = 60.0
 
+# A build without the threaded path (WENDLE_NO_FILE_THREADS set) streams
+# a large file on one thread, as it does any other input.
+FILE_THREADS = not os.environ.get("WENDLE_NO_FILE_THREADS")
+
 # Under an emulator (WENDLE_EMULATED set), a limit set on the process
 # binds the emulator, which takes the emulated program's memory for it.
 LIMITS_BIND_THE_EMULATOR = "a data limit binds qemu-user, which maps the emulated program's memory itself"
@@ -452,7 +456,7 @@ class FileSizeLimit(unittest.TestCase):
                 result, on_threads = self.run_limited(path, limit, full if output == "/dev/full" else output,
                                                       error_file)
                 self.assertEqual(result.returncode, status)
-                self.assertEqual(on_threads, path == "threads")
+                self.assertEqual(on_threads, path == "threads" and FILE_THREADS)
                 if status == 0:
                     self.assertTrue(result.stdout == expected, "output differs")
                 error_file.seek(0)
@@ -484,7 +488,7 @@ class FileSizeLimit(unittest.TestCase):
                 with self.subTest(path=path, sigxfsz=sigxfsz), tempfile.TemporaryFile() as out:
                     result, on_threads = self.run_limited(path, 4, out, subprocess.PIPE, sigxfsz)
                     self.assertEqual(result.returncode, status)
-                    self.assertEqual(on_threads, path == "threads")
+                    self.assertEqual(on_threads, path == "threads" and FILE_THREADS)
                     self.assertEqual(result.stderr, BANNER + message)
                     out.seek(0)
                     self.assertEqual(out.read(), self.PATHS[path][1][:4])

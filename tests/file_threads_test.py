@@ -4,11 +4,13 @@ several threads: the output, the messages, the exit status and where the
 file's offset is left are those of one thread, whatever the input and
 whatever goes wrong while it is read.
 
-Usage: file_threads_test.py PATH-TO-WENDLE --chunk-bytes N [--small-chunks]
+Usage: file_threads_test.py PATH-TO-WENDLE --chunk-bytes N [--small-chunks | --no-threads]
 
 --chunk-bytes gives the build's chunk size; --small-chunks says that it is
 the build with small chunks, a thread for each if asked for, and the test
-hook that hands chunks over backwards.
+seam that hands chunks over backwards. --no-threads says that the build
+has no threaded path: the same cases, each file read as a stream on one
+thread, must give what one thread gives.
 
 WENDLE_INPUT_FAULTS names the library that watches and breaks reads of
 standard input (tests/input_faults.cpp); WENDLE_CORPUS, English prose.
@@ -30,6 +32,7 @@ from filter_cases import BANNER
 WENDLE = ""
 CHUNK_BYTES = 0
 SMALL_CHUNKS = False
+NO_THREADS = False
 FAULTS = os.environ.get("WENDLE_INPUT_FAULTS", "")
 CORPUS = os.environ.get("WENDLE_CORPUS", "")
 
@@ -151,6 +154,12 @@ class FileTest(unittest.TestCase):
         self.assertTrue(threaded.stdout == single.stdout, "outputs differ")
 
     def assert_on_threads(self, run, most):
+        """Read on at most `most` threads and by positioned reads alone; in
+        a build with no threaded path, by a stream's reads alone."""
+        if NO_THREADS:
+            self.assertFalse(run.positioned_readers(), "read on threads in a build without them")
+            self.assertTrue([call for call, _ in run.reads if call == "read"], "not read as a stream")
+            return
         readers = run.positioned_readers()
         self.assertTrue(readers, "the file was not read on threads")
         self.assertLessEqual(len(readers), most)
@@ -458,5 +467,8 @@ if __name__ == "__main__":
     del sys.argv[1:3]
     if sys.argv[1:2] == ["--small-chunks"]:
         SMALL_CHUNKS = True
+        del sys.argv[1]
+    elif sys.argv[1:2] == ["--no-threads"]:
+        NO_THREADS = True
         del sys.argv[1]
     unittest.main(verbosity=2)

@@ -93,10 +93,10 @@ class char_span {
 // mark keeps the H after it. Returns the new length.
 [[nodiscard]] std::size_t rewrite_pieces(char* text, std::size_t length) noexcept;
 
-// The whole filter as a stream: input goes in, in chunks of any size, and
+// The whole filter as a stream: input goes in, in parts of any size, and
 // the rewritten output comes out through the sink as soon as the pieces
 // it belongs to are complete. The output does not depend on how the input
-// is cut into chunks.
+// is cut into parts.
 //
 // An input that begins with a UTF-8 byte-order mark (EF BB BF) keeps it,
 // and its leading-H rule applies to the character after the mark; the
@@ -126,7 +126,7 @@ class translator {
   translator& operator=(translator&&) = delete;
   ~translator() = default;
 
-  // Takes a chunk of input. Before it returns, every piece that the input
+  // Takes a part of the input. Before it returns, every piece that the input
   // so far has completed has been passed to the sink.
   void feed(std::string_view input);
 

@@ -14,8 +14,9 @@
 #include "standard_output.hpp"
 #include "stream_filter.hpp"
 #include "translator_memory.hpp"
-#if !defined(_WIN32)
+#if defined(WENDLE_FILE_THREADS)
 #include "file_filter.hpp"
+#include "thread_plan.hpp"
 #endif
 #include "wendle/wendle.hpp"
 
@@ -52,10 +53,13 @@ int main() {
     return wendle::io::report_failure("input file is output file");
   }
 
-#if !defined(_WIN32)
-  // A large regular file is rewritten on several threads; all else streams.
-  if (const auto run = wendle::file::filter_file(STDIN_FILENO, STDOUT_FILENO)) {
-    return end_run(run->read_error, run->write_error);
+#if defined(WENDLE_FILE_THREADS)
+  // A large regular file is rewritten on several threads, as planned; all
+  // else streams, and so does a file whose run could not start after all.
+  if (const auto plan = wendle::file::plan_threads(STDIN_FILENO, STDOUT_FILENO)) {
+    if (const auto run = wendle::file::filter_file(*plan)) {
+      return end_run(run->read_error, run->write_error);
+    }
   }
 #endif
 

@@ -19,6 +19,9 @@
 
 namespace {
 
+using portable_kernel = wendle::detail::kernel_passes<wendle::detail::scalar::region>;
+using simd128_kernel = wendle::detail::kernel_passes<wendle::detail::simd128::region>;
+
 using block_pass = std::size_t (*)(const char*, std::size_t, char*);
 using in_place_pass = std::size_t (*)(char*, std::size_t);
 
@@ -34,13 +37,13 @@ struct in_place_kernel {
 };
 
 constexpr block_kernel block_passes[] = {
-    {"block, lanes", wendle::detail::rewrite_block_simd128},
-    {"block, candidates", wendle::detail::rewrite_block_candidates_simd128},
+    {"block, lanes", simd128_kernel::rewrite_block},
+    {"block, candidates", simd128_kernel::rewrite_block_candidates},
 };
 
 constexpr in_place_kernel in_place_passes[] = {
-    {"line", wendle::detail::rewrite_line_scalar, wendle::detail::rewrite_line_simd128},
-    {"pieces", wendle::detail::rewrite_pieces_scalar, wendle::detail::rewrite_pieces_simd128},
+    {"line", portable_kernel::rewrite_line, simd128_kernel::rewrite_line},
+    {"pieces", portable_kernel::rewrite_pieces, simd128_kernel::rewrite_pieces},
 };
 
 // Every pattern, the composed one, multi-byte characters, line feeds and a
@@ -86,7 +89,7 @@ void check_block(std::string_view text, std::string_view kind) {
   std::memcpy(input.data(), text.data(), text.size());
   const std::size_t room = wendle::detail::block_output_room(text.size());
   std::vector<char> expected(room);
-  const std::size_t expected_length = wendle::detail::rewrite_block_scalar(input.data(), text.size(), expected.data());
+  const std::size_t expected_length = portable_kernel::rewrite_block(input.data(), text.size(), expected.data());
   for (const block_kernel& kernel : block_passes) {
     std::vector<char> output(room);
     const std::size_t length = kernel.pass(input.data(), text.size(), output.data());

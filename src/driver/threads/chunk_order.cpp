@@ -40,17 +40,7 @@ void chunk_order::give_back(std::size_t buffer) {
 
 std::span<char> chunk_order::buffer(std::size_t which) const { return {buffers_[which].get(), capacity_}; }
 
-#if defined(WENDLE_FILE_CHUNK_BYTES)
 void chunk_order::hand_over(std::size_t sequence, const finished_chunk& chunk) {
-  backwards_.wait_for_later(sequence);
-  queue(sequence, chunk);
-  backwards_.handed_over(sequence);
-}
-#else
-void chunk_order::hand_over(std::size_t sequence, const finished_chunk& chunk) { queue(sequence, chunk); }
-#endif
-
-void chunk_order::queue(std::size_t sequence, const finished_chunk& chunk) {
   std::unique_lock lock(take_brief_lock(mutex_), std::adopt_lock);
   if (end_) {
     release(chunk.buffer);
@@ -98,7 +88,7 @@ void chunk_order::write_ready(std::unique_lock<std::mutex>& lock) {
     const finished_chunk chunk = *waiting;
     waiting.reset();
     lock.unlock();
-    const int error = io::write_all(output_, std::string_view(buffers_[chunk.buffer].get(), chunk.size));
+    const int error = write_at_turn(std::string_view(buffers_[chunk.buffer].get(), chunk.size));
     lock = std::unique_lock(take_brief_lock(mutex_), std::adopt_lock);
     release(chunk.buffer);
     if (error != 0 || chunk.last) {
@@ -113,6 +103,8 @@ void chunk_order::write_ready(std::unique_lock<std::mutex>& lock) {
     turn_free_.notify_all();
   }
 }
+
+int chunk_order::write_at_turn(std::string_view text) const { return io::write_all(output_, text); }
 
 void chunk_order::release(std::size_t buffer) {
   free_.push_back(buffer);

@@ -1,10 +1,12 @@
-// The order in which the chunks' output is written. Each chunk is
-// rewritten into an output buffer of its own, and a worker that has
-// finished one hands it over and goes on to its next chunk at once: the
-// chunk is written at its turn, once every chunk before it has been, by
-// whichever thread finishes the one before it, or by its own if its turn
-// has come. So no worker waits for another to write, and no turn is passed
-// by waking a thread, unless every buffer holds output waiting its turn.
+// The order in which the chunks' output is written, and the one writer
+// of it: the thread that holds the turn writes, through write_at_turn,
+// and no other. Each chunk is rewritten into an output buffer of its own,
+// and a worker that has finished one hands it over and goes on to its
+// next chunk at once: the chunk is written at its turn, once every chunk
+// before it has been, by whichever thread finishes the one before it, or
+// by its own if its turn has come. So no worker waits for another to
+// write, and no turn is passed by waking a thread, unless every buffer
+// holds output waiting its turn.
 //
 // A chunk whose output outgrows its buffer, or that must read on to the
 // end of the input, waits for its turn and then writes as it goes.
@@ -17,12 +19,10 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "run_end.hpp"
-#if defined(WENDLE_FILE_CHUNK_BYTES)
-#include "backwards_hand_over.hpp"
-#endif
 
 namespace wendle::file {
 
@@ -55,6 +55,9 @@ class chunk_order {
   // thread may write the chunk's output as it goes; false if the run
   // ended first.
   bool take_turn(std::size_t sequence);
+  // Writes `text`, output of the chunk whose turn this thread holds.
+  // Returns the errno value of a failed write, or 0.
+  [[nodiscard]] int write_at_turn(std::string_view text) const;
   // The chunk holding the turn has been written: the turn goes on, and
   // this thread writes the chunks after it that are ready.
   void pass_turn(std::size_t buffer);
@@ -66,7 +69,6 @@ class chunk_order {
   [[nodiscard]] std::optional<run_end> result();
 
  private:
-  void queue(std::size_t sequence, const finished_chunk& chunk);
   void write_ready(std::unique_lock<std::mutex>& lock);
   void release(std::size_t buffer);
   void end(const run_end& how);
@@ -87,9 +89,6 @@ class chunk_order {
   std::condition_variable turn_free_;
   std::size_t waiting_for_turn_ = 0;
   std::optional<run_end> end_;
-#if defined(WENDLE_FILE_CHUNK_BYTES)
-  backwards_hand_over backwards_;
-#endif
 };
 
 }  // namespace wendle::file

@@ -5,13 +5,13 @@
 #include <limits>
 #include <span>
 
-#include "descriptor.hpp"
+#include "hand_over_seam.hpp"
 #include "positioned_read.hpp"
 
 namespace wendle::file {
 
 chunk_worker::chunk_worker(const chunk_plan& plan, chunk_claims& claims, chunk_order& order)
-    : plan_(plan), claims_(claims), order_(order), filter_([this](std::string_view text) { take(text); }) {}
+    : plan_(plan), claims_(claims), order_(order), translator_([this](std::string_view text) { take(text); }) {}
 
 void chunk_worker::run() {
   while (const std::optional<std::size_t> buffer = order_.take_buffer()) {
@@ -36,7 +36,7 @@ bool chunk_worker::rewrite(const chunk_job& job, std::size_t buffer) {
   if (job.sequence != 0) {
     // Only the first chunk starts the text: a byte-order mark that begins
     // any other is three ordinary bytes in the middle of the file.
-    filter_.continue_text();
+    translator_.continue_text();
   }
   read_stop stop = read(job.start, job.end);
   if (stop.offset == job.end && !stop.input_ended && stop.error == 0) {
@@ -51,19 +51,19 @@ bool chunk_worker::rewrite(const chunk_job& job, std::size_t buffer) {
   if (state_ == chunk_state::given_up || state_ == chunk_state::write_failed) {
     // The chunk's output goes nowhere now: what the translator holds is
     // dropped, not rewritten.
-    filter_.reset();
+    translator_.reset();
   } else {
     // What was read before a read error, or before the end of a file that
     // ends with no line feed, is still written. A chunk that ends at a line
     // feed leaves nothing in the translator, unless the file was changed
     // in place since its end was found: what is left then ends the chunk,
     // rather than run on into the next chunk this thread takes.
-    filter_.finish();
+    translator_.finish();
   }
   const bool last = stop.input_ended || stop.error != 0;
   switch (state_) {
     case chunk_state::held:
-      order_.hand_over(sequence_, {buffer_, held_, stop.offset, stop.error, last});
+      hand_over(order_, sequence_, {buffer_, held_, stop.offset, stop.error, last});
       return !last;
     case chunk_state::at_turn:
       if (last || !flush()) {
@@ -84,7 +84,7 @@ bool chunk_worker::rewrite(const chunk_job& job, std::size_t buffer) {
 chunk_worker::read_stop chunk_worker::read(std::int64_t from, std::int64_t to) {
   std::int64_t at = from;
   while (at < to) {
-    const std::span<char> space = filter_.input_space();
+    const std::span<char> space = translator_.input_space();
     const auto wanted = static_cast<std::size_t>(std::min(static_cast<std::int64_t>(space.size()), to - at));
     const io::read_result got = io::read_at(plan_.input, space.first(wanted), at);
     if (got.error != 0) {
@@ -94,8 +94,8 @@ chunk_worker::read_stop chunk_worker::read(std::int64_t from, std::int64_t to) {
       return {at, true, 0};
     }
     const std::span<char> unheld = order_.buffer(buffer_).subspan(held_);
-    filter_.rewrite_into({unheld.data(), unheld.size()});
-    filter_.commit(got.count);
+    translator_.rewrite_into({unheld.data(), unheld.size()});
+    translator_.commit(got.count);
     at += static_cast<std::int64_t>(got.count);
     if (state_ == chunk_state::given_up || state_ == chunk_state::write_failed) {
       break;
@@ -135,7 +135,7 @@ void chunk_worker::take(std::string_view text) {
       return;
     }
     if (text.size() > buffer.size()) {
-      if (const int error = io::write_all(plan_.output, text); error != 0) {
+      if (const int error = order_.write_at_turn(text); error != 0) {
         write_error_ = error;
         state_ = chunk_state::write_failed;
       }
@@ -147,7 +147,7 @@ void chunk_worker::take(std::string_view text) {
 }
 
 bool chunk_worker::flush() {
-  const int error = io::write_all(plan_.output, std::string_view(order_.buffer(buffer_).data(), held_));
+  const int error = order_.write_at_turn(std::string_view(order_.buffer(buffer_).data(), held_));
   held_ = 0;
   if (error != 0) {
     write_error_ = error;

@@ -52,7 +52,7 @@ class chunk_worker {
   const chunk_plan& plan_;
   chunk_claims& claims_;
   chunk_order& order_;
-  wendle::translator filter_;
+  wendle::translator translator_;
 
   std::size_t sequence_ = 0;
   std::size_t buffer_ = 0;

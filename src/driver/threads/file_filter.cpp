@@ -1,132 +1,18 @@
 #include "file_filter.hpp"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <new>
 
 #include "chunk_claims.hpp"
 #include "chunk_order.hpp"
-#include "chunk_plan.hpp"
 #include "chunk_worker.hpp"
-#include "thread_count.hpp"
 #include "worker_threads.hpp"
 
 namespace wendle::file {
-namespace {
 
-#if defined(WENDLE_FILE_CHUNK_BYTES)
-// A test build: chunks this small, so that small inputs cross many, and a
-// thread for each chunk if asked for.
-constexpr std::int64_t chunk_bytes = WENDLE_FILE_CHUNK_BYTES;
-constexpr std::int64_t chunks_per_thread = 1;
-#else
-// Large enough that a chunk's hand-over, two short locked steps and a
-// short read at its mark, costs little beside rewriting it; small enough
-// that twelve threads' buffers stay well under 16 MiB. Twice as large, with
-// two buffers a thread, was a little faster on eight threads and more, at
-// a peak of 15.9 MiB.
-constexpr std::int64_t chunk_bytes = std::int64_t{1} << 18;
-// A thread costs its start and the first touch of its memory, as much as
-// rewriting some of the first chunks it takes: a file gets a thread for
-// every 3 MiB of it (12 chunks), near the count at which each size ran
-// fastest (16 MB on 6 threads, 32 MB on 8, 64 MB on 12).
-constexpr std::int64_t chunks_per_thread = 12;
-#endif
-
-// Below this many chunks' worth (4 MiB), two threads were no faster than
-// one; from 8 MiB, they were.
-constexpr std::int64_t fewest_chunks = 16;
-
-// Output buffers for each thread: one to rewrite into while another waits
-// for its turn, and one more so that a thread held up for a while does not
-// hold up the rest. With two, a run on twelve threads slept about 1.6
-// times as often.
-constexpr std::size_t buffers_per_thread = 3;
-
-// A chunk's output buffer holds a chunk and a sixteenth more: a chunk runs
-// on past its mark to the end of the line there, and each cut of a long
-// line adds a line feed, one for every 195 bytes or more (the rules never
-// lengthen). A chunk whose output is longer still writes it at its turn.
-constexpr std::int64_t slack_share = 16;
-constexpr auto output_capacity = static_cast<std::size_t>(chunk_bytes + chunk_bytes / slack_share);
-
-// The memory a run takes for `threads` threads, beside what the program
-// takes on one: each thread's translator and output buffers, and the
-// buffer that chunk ends are looked for in. So it is bounded by the thread
-// count alone, whatever the file's size: with 256 KiB chunks, about
-// threads * 945 KiB + 64 KiB, 11.1 MiB for 12 threads, on top of the
-// 3 MiB of a run on one thread. The threads' stacks are mapped apart, and
-// each thread touches two pages of its own.
-constexpr std::size_t memory_for_threads(std::size_t threads) {
-  return threads * (sizeof(chunk_worker) + buffers_per_thread * output_capacity) + sizeof(chunk_claims) +
-         chunk_claims::scan_bytes;
-}
-static_assert(memory_for_threads(default_thread_cap) <= std::size_t{12} << 20,
-              "the most threads a run takes unasked need at most 12 MiB");
-#if !defined(WENDLE_FILE_CHUNK_BYTES)
-// The guide, the manual page and the performance page give these figures,
-// to the nearest KiB: a change to the memory a thread takes changes them.
-constexpr std::size_t memory_per_thread = memory_for_threads(2) - memory_for_threads(1);
-static_assert((memory_per_thread + 512) / 1024 == 945, "the docs give 945 KiB a thread");
-static_assert((memory_for_threads(1) - memory_per_thread + 512) / 1024 == 64, "the docs give 64 KiB a run");
-#endif
-
-// How much of the file is left to read from where it stands, if it is a
-// regular file.
-std::optional<std::int64_t> left_to_read(int input, std::int64_t& origin) {
-  struct stat status {};
-  if (fstat(input, &status) != 0 || !S_ISREG(status.st_mode)) {
-    return std::nullopt;
-  }
-  const off_t at = lseek(input, 0, SEEK_CUR);
-  if (at < 0) {
-    return std::nullopt;
-  }
-  origin = at;
-  return std::max<std::int64_t>(0, status.st_size - at);
-}
-
-// The C++ runtime reports a lack of memory by throwing, and a throw needs
-// memory of its own, which a heap with nothing left cannot give: so the
-// workers' memory is first asked of malloc, which just says no, and given
-// back at once. A compiler may drop an allocation that is freed unused and
-// take it to have succeeded (clang does), so malloc is called through a
-// pointer it cannot see through.
-bool memory_for(std::size_t threads) {
-  // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-avoid-non-const-global-variables): see above
-  static void* (*const volatile allocate)(std::size_t) = std::malloc;
-  // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): see above
-  void* probe = allocate(memory_for_threads(threads));
-  const bool given = probe != nullptr;
-  // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory): see above
-  std::free(probe);
-  return given;
-}
-
-}  // namespace
-
-std::optional<run_end> filter_file(int input, int output) {
-  const unsigned wanted = thread_count();
-  if (wanted < 2 || isatty(output) == 1) {
-    return std::nullopt;
-  }
-  std::int64_t origin = 0;
-  const std::optional<std::int64_t> left = left_to_read(input, origin);
-  if (!left || *left < fewest_chunks * chunk_bytes) {
-    return std::nullopt;
-  }
-  const auto threads =
-      static_cast<unsigned>(std::min<std::int64_t>(wanted, *left / (chunks_per_thread * chunk_bytes) + 1));
-
-  if (!memory_for(threads)) {
-    return std::nullopt;
-  }
-  const chunk_plan plan{input, output, origin, chunk_bytes, output_capacity};
+std::optional<run_end> filter_file(const chunk_plan& plan) {
   // Nothing has been read yet: where memory is short, fewer threads do the
   // whole job, and with none the file is left as it was for the streaming
   // filter, which says so if it cannot run either.
@@ -135,8 +21,8 @@ std::optional<run_end> filter_file(int input, int output) {
   std::optional<worker_threads> running;
   try {
     claims.emplace(plan);
-    order.emplace(output, threads * buffers_per_thread, output_capacity);
-    running.emplace(threads);
+    order.emplace(plan.output, plan.buffers, plan.output_capacity);
+    running.emplace(plan.threads);
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
@@ -158,7 +44,7 @@ std::optional<run_end> filter_file(int input, int output) {
   if (!end) {
     return std::nullopt;
   }
-  (void)lseek(input, end->offset, SEEK_SET);
+  (void)lseek(plan.input, end->offset, SEEK_SET);
   return end;
 }
 

@@ -4,15 +4,15 @@
 
 #include <optional>
 
+#include "chunk_plan.hpp"
 #include "run_end.hpp"
 
 namespace wendle::file {
 
-// Rewrites `input` to `output` on several threads, if `input` is a regular
-// file with enough left to read, `output` is not a terminal, and more than
-// one thread is to be used. Reads with positioned reads from where `input`
-// stands, and leaves it at the end of what was read. Nothing, with
-// nothing read or written, if the file is not for threads.
-std::optional<run_end> filter_file(int input, int output);
+// Rewrites the plan's input to its output on the plan's threads. Reads
+// with positioned reads from where the input stands, and leaves it at the
+// end of what was read. Nothing, with nothing read or written, if the
+// memory for the run could not be had after all.
+std::optional<run_end> filter_file(const chunk_plan& plan);
 
 }  // namespace wendle::file

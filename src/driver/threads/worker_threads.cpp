@@ -68,8 +68,8 @@ std::size_t worker_threads::start_all() {
   return threads_.size();
 }
 
-void* worker_threads::run(void* group) {
-  auto& threads = *static_cast<worker_threads*>(group);
+void* worker_threads::run(void* threads_started) {
+  auto& threads = *static_cast<worker_threads*>(threads_started);
   {
     std::unique_lock lock(threads.gate_mutex_);
     threads.gate_.wait(lock, [&threads] { return threads.gate_open_; });

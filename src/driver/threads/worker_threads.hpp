@@ -1,13 +1,13 @@
 // Threads on stacks that this program maps itself, every one joined when
-// the group ends.
+// the worker_threads that started them ends.
 //
 // The C library frees a stack it allocated in two steps: when the thread
 // on it ends, its used pages go back to the system (madvise), and at the
 // join the stack is unmapped. Each step has every core the program runs
 // on flush its TLB, and on a virtual machine, where waking a core to do
 // so is slow, those steps held the end of a run on eight threads up by
-// more than a millisecond. A stack the program gives is left alone; the
-// group unmaps all of them at once, after every thread has ended.
+// more than a millisecond. A stack the program gives is left alone;
+// worker_threads unmaps all of them at once, after every thread has ended.
 #pragma once
 
 #include <pthread.h>
@@ -39,7 +39,7 @@ class worker_threads {
 
   // Starts the threads, as many as the system lets, each to call
   // `body()` once all have started; returns how many started. `body`
-  // must last as long as the group.
+  // must last as long as this worker_threads.
   template <class Body>
   std::size_t start_all(Body& body) {
     call_ = [](void* callable) { (*static_cast<Body*>(callable))(); };
@@ -49,7 +49,7 @@ class worker_threads {
 
  private:
   std::size_t start_all();
-  static void* run(void* group);
+  static void* run(void* threads_started);
 
   std::size_t count_;
   std::size_t page_bytes_;

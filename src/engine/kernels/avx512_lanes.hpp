@@ -4,10 +4,10 @@
 // holds (zero_where, below), with plain vector logic that the compiler
 // folds into three-input instructions; only the few results the changes
 // and the squeeze need become mask registers. The changes the rules taken
-// make (lane_effects.hpp) are looked up a layer at a time by byte shuffles
-// that keep only the positions where the layer's groups are taken, and
-// folded into the text by one three-input logic instruction; the dropped
-// bytes are squeezed out by one byte compress.
+// make (change_lookups.hpp) are looked up one lookup at a time by byte
+// shuffles that keep only the positions where the lookup's groups are
+// taken, and folded into the text by one three-input logic instruction;
+// the dropped bytes are squeezed out by one byte compress.
 #pragma once
 
 #ifndef WENDLE_TARGET_REGION_AVX512
@@ -22,9 +22,13 @@
 #include <cstdint>
 #include <utility>
 
+#include "blocker_groups.hpp"
+#include "change_lookups.hpp"
+#include "effect_groups.hpp"
 #include "inlining.hpp"
-#include "lane_effects.hpp"
-#include "lane_pass.hpp"
+#include "lane_window.hpp"
+#include "rule_overlaps.hpp"
+#include "rule_pairs.hpp"
 
 namespace wendle::detail {
 
@@ -132,7 +136,7 @@ WENDLE_ALWAYS_INLINE zero_where consumed(avx512_window window,
 }
 
 // The rules before `rule` in its pair that can match where it does.
-constexpr rule_set earlier_in_slot_matching_with(std::size_t rule) {
+constexpr rule_set earlier_in_pair_matching_with(std::size_t rule) {
   rule_set found = 0;
   for (std::size_t earlier = 0; earlier < rule; ++earlier) {
     if ((pair_of(rule) & rule_bit(earlier)) != 0 && can_both_match(pass_rules[earlier], pass_rules[rule], 0)) {
@@ -146,7 +150,7 @@ constexpr rule_set earlier_in_slot_matching_with(std::size_t rule) {
 template <std::size_t rule, int at, std::size_t... earlier>
 WENDLE_ALWAYS_INLINE zero_where first_in_pair(avx512_window window,
                                                            std::index_sequence<earlier...> /*before*/) {
-  constexpr rule_set before = earlier_in_slot_matching_with(rule);
+  constexpr rule_set before = earlier_in_pair_matching_with(rule);
   if constexpr (before != 0) {
     return but_not(matches<rule, at>(window),
                    any_of<before>(((before & rule_bit(earlier)) != 0 ? matches<earlier, at>(window) : nowhere())...));
@@ -202,49 +206,49 @@ inline constexpr std::uint64_t groups_that_drop = [] {
   return groups;
 }();
 
-// Each layer's table of changes by a byte's low four bits, once for each
+// Each lookup's table of changes by a byte's low four bits, once for each
 // 16 bytes of a register: a byte shuffle looks up within its own 16.
 struct alignas(64) wide_change_table {
   std::array<std::uint8_t, 64> by_low_bits{};
 };
 
 inline constexpr auto wide_change_tables = [] {
-  std::array<wide_change_table, change_layers.count> tables{};
-  for (std::size_t layer = 0; layer < change_layers.count; ++layer) {
+  std::array<wide_change_table, change_lookups.count> tables{};
+  for (std::size_t lookup = 0; lookup < change_lookups.count; ++lookup) {
     for (std::size_t at = 0; at < 64; ++at) {
-      tables[layer].by_low_bits[at] = change_layers.layers[layer].by_low_bits[at % 16];
+      tables[lookup].by_low_bits[at] = change_lookups.lookups[lookup].by_low_bits[at % 16];
     }
   }
   return tables;
 }();
 
-// The text's own bytes index the layer's table: a byte shuffle reads only
-// their low four bits; the positions where none of the layer's groups is
+// The text's own bytes index the lookup's table: a byte shuffle reads only
+// their low four bits; the positions where none of the lookup's groups is
 // taken get zero.
-template <std::size_t layer>
-WENDLE_ALWAYS_INLINE __m512i layer_change(avx512_window window, __m512i text) {
-  const __m512i table = _mm512_load_si512(wide_change_tables[layer].by_low_bits.data());
-  return _mm512_maskz_shuffle_epi8(positions(where_taken<change_layers.layers[layer].groups>(window)), table, text);
+template <std::size_t lookup>
+WENDLE_ALWAYS_INLINE __m512i lookup_change(avx512_window window, __m512i text) {
+  const __m512i table = _mm512_load_si512(wide_change_tables[lookup].by_low_bits.data());
+  return _mm512_maskz_shuffle_epi8(positions(where_taken<change_lookups.lookups[lookup].groups>(window)), table, text);
 }
 
-// The text with every layer's change made. As in the AVX2 lanes, the
-// layers' changes are or-ed together before they are exclusive-ored into
-// the text, so that a change two layers both make at a byte is made once.
-// The first layer, the others or-ed, and the text meet in one three-input
+// The text with every lookup's change made. As in the generic lanes, the
+// lookups' changes are or-ed together before they are exclusive-ored into
+// the text, so that a change two lookups both make at a byte is made once.
+// The first lookup, the others or-ed, and the text meet in one three-input
 // instruction.
-static_assert(change_layers.count >= 1, "some rule changes a byte it keeps");
+static_assert(change_lookups.count >= 1, "some rule changes a byte it keeps");
 
 template <std::size_t... later>
 WENDLE_ALWAYS_INLINE __m512i changed(avx512_window window, __m512i text,
-                                                   std::index_sequence<later...> /*layers after the first*/) {
+                                                   std::index_sequence<later...> /*lookups after the first*/) {
   __m512i later_changes = _mm512_setzero_si512();
-  ((later_changes = _mm512_or_si512(later_changes, layer_change<later + 1>(window, text))), ...);
+  ((later_changes = _mm512_or_si512(later_changes, lookup_change<later + 1>(window, text))), ...);
   constexpr int first_xor_second_or_third = 0xf0 ^ (0xcc | 0xaa);
-  return _mm512_ternarylogic_epi32(text, layer_change<0>(window, text), later_changes, first_xor_second_or_third);
+  return _mm512_ternarylogic_epi32(text, lookup_change<0>(window, text), later_changes, first_xor_second_or_third);
 }
 
 WENDLE_ALWAYS_INLINE __m512i changed(avx512_window window, __m512i text) {
-  return changed(window, text, std::make_index_sequence<change_layers.count - 1>{});
+  return changed(window, text, std::make_index_sequence<change_lookups.count - 1>{});
 }
 
 class avx512_lanes {

@@ -1,27 +1,12 @@
 // Which kernels a build has, by what its target can compile.
 #pragma once
 
-// Every x86-64 has SSE2.
+// Every x86-64 has SSE2. SSSE3, AVX2 and AVX-512 with VBMI2 are compiled on
+// every x86-64 build, each in a target region of its own, and run where
+// the processor has them (and, for AVX-512, where the operating system
+// saves its registers).
 #if defined(__x86_64__)
-#define WENDLE_SSE2_KERNEL
-#endif
-
-// SSSE3 is compiled on every x86-64 build, in a target region of its own,
-// and run where the processor has it.
-#if defined(__x86_64__)
-#define WENDLE_SSSE3_KERNEL
-#endif
-
-// AVX2 is compiled on every x86-64 build, in a target region of its own,
-// and run where the processor has it.
-#if defined(__x86_64__)
-#define WENDLE_AVX2_KERNEL
-#endif
-
-// AVX-512 with VBMI2 likewise, run where the processor has it and the
-// operating system saves its registers.
-#if defined(__x86_64__)
-#define WENDLE_AVX512_KERNEL
+#define WENDLE_X86_64_KERNELS
 #endif
 
 // Every aarch64 processor has NEON.

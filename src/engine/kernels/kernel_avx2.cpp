@@ -1,43 +1,22 @@
 // The AVX2 kernel. Line and pieces take the candidate pass: 64 positions
 // a step, each byte's class looked up by its two halves with byte
-// shuffles. Input as read takes the lanes (avx2_lanes.hpp), which work out
-// every position at once: on prose about twice as fast as the candidate
-// pass, four to five times on text dense with matches. The candidate pass
-// stays for input as read where the lanes' squeeze table cannot be had:
-// it needs no table, it is three times as fast as the SSE2 kernel there,
-// and on text where hardly any rule can begin (digits, other scripts,
-// binary data) it is faster than the lanes themselves, which a later
-// choice between the two may use.
-#include <immintrin.h>
-
-#include <algorithm>
-#include <array>
-#include <bit>
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-#include <utility>
-
-#include "byte_moves.hpp"
-#include "candidate_starts.hpp"
-#include "inlining.hpp"
-#include "kernel_functions.hpp"
-#include "lane_effects.hpp"
-#include "pass_mode.hpp"
-#include "rule_matcher.hpp"
-#include "run_pass.hpp"
-#include "slot_layout.hpp"
-#include "squeeze_orders.hpp"
-#include "utf8_cut.hpp"
-#include "wendle/wendle.hpp"
+// shuffles. Input as read takes the lanes (generic/lanes.hpp on
+// avx2_layer.hpp), which work out every position at once: on prose about
+// twice as fast as the candidate pass, four to five times on text dense
+// with matches. Where the lanes' squeeze table cannot be had, input as
+// read takes the candidate pass, which needs no table and is three times
+// as fast as the SSE2 kernel there; on text where hardly any rule can
+// begin (digits, other scripts, binary data) it is faster than the lanes
+// themselves.
+#include "kernel_prelude.hpp"
 
 #include "target_avx2_begin.hpp"
 
-#include "lane_pass.hpp"
-#include "avx2_lanes.hpp"
+#include "avx2_layer.hpp"
+#include "generic/kernel_body.hpp"
 
 namespace wendle::detail {
-namespace {
+namespace avx2 {
 
 inline __m256i broadcast(const nibble_table& table) {
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
@@ -52,7 +31,7 @@ inline __m256i classify(__m256i bytes, const class_tables& tables) {
 }
 
 // Tests a slot's four rules at once, each in a lane of its own.
-struct avx2_matcher {
+struct matcher {
   inline static const pass_rule& first_match(std::uint64_t window, unsigned slot) {
     const slot_rules& rules = rules_by_slot[slot];
     const __m256i masked = _mm256_and_si256(_mm256_set1_epi64x(static_cast<long long>(window)),
@@ -64,10 +43,10 @@ struct avx2_matcher {
   }
 };
 
-struct avx2_scanner {
+struct scanner {
   // Two vectors a step, so that one mask covers 64 positions.
   static constexpr std::size_t width = 64;
-  using matcher = avx2_matcher;
+  using matcher = avx2::matcher;
 
   struct half_masks {
     std::uint32_t candidates;
@@ -95,27 +74,14 @@ struct avx2_scanner {
   }
 };
 
-}  // namespace
+struct region {
+  using scanner = avx2::scanner;
+  using layer = avx2::layer;
+};
 
-std::size_t rewrite_line_avx2(char* text, std::size_t length) {
-  return run_pass<avx2_scanner, pass_mode::line>(text, length, text);
-}
+}  // namespace avx2
 
-std::size_t rewrite_pieces_avx2(char* text, std::size_t length) {
-  return run_pass<avx2_scanner, pass_mode::pieces>(text, length, text);
-}
-
-std::size_t rewrite_block_candidates_avx2(const char* from, std::size_t length, char* to) {
-  return run_pass<avx2_scanner, pass_mode::block>(from, length, to);
-}
-
-std::size_t rewrite_block_avx2(const char* from, std::size_t length, char* to) {
-  const squeeze_order_table* const orders = squeeze_orders();
-  if (orders == nullptr) {
-    return rewrite_block_candidates_avx2(from, length, to);
-  }
-  return run_lane_pass(avx2_lanes(*orders), from, length, to);
-}
+template struct kernel_passes<avx2::region>;
 
 }  // namespace wendle::detail
 

@@ -1,57 +1,18 @@
 // The SIMD128 kernel, in the WebAssembly module built with it: the 128-bit
-// lanes (lanes128.hpp) on SIMD128 for input as read, and the candidate
-// pass on the same primitives for a line or pieces in place and where the
+// layer (vector128_layer.hpp) on SIMD128, for the lanes on input as read
+// and the candidate pass for a line or pieces in place and where the
 // lanes' squeeze table cannot be had.
-#include <wasm_simd128.h>
-
-#include <algorithm>
-#include <array>
-#include <bit>
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-#include <utility>
-
-#include "byte_moves.hpp"
-#include "candidate_starts.hpp"
-#include "inlining.hpp"
-#include "kernel_functions.hpp"
-#include "lane_effects.hpp"
-#include "pass_mode.hpp"
-#include "rule_matcher.hpp"
-#include "run_pass.hpp"
-#include "squeeze_orders.hpp"
-#include "utf8_cut.hpp"
-#include "wendle/wendle.hpp"
+#include "kernel_prelude.hpp"
 
 #include "target_simd128_begin.hpp"
 
-#include "lane_pass.hpp"
+#include "generic/kernel_body.hpp"
 #include "vector128_wasm.hpp"
-#include "lanes128.hpp"
+#include "vector128_scanner.hpp"
 
 namespace wendle::detail {
-
-std::size_t rewrite_line_simd128(char* text, std::size_t length) {
-  return run_pass<scanner128, pass_mode::line>(text, length, text);
-}
-
-std::size_t rewrite_pieces_simd128(char* text, std::size_t length) {
-  return run_pass<scanner128, pass_mode::pieces>(text, length, text);
-}
-
-std::size_t rewrite_block_candidates_simd128(const char* from, std::size_t length, char* to) {
-  return run_pass<scanner128, pass_mode::block>(from, length, to);
-}
-
-std::size_t rewrite_block_simd128(const char* from, std::size_t length, char* to) {
-  const squeeze_order_table* const orders = squeeze_orders();
-  if (orders == nullptr) {
-    return rewrite_block_candidates_simd128(from, length, to);
-  }
-  return run_lane_pass(lanes128(*orders), from, length, to);
-}
-
+struct simd128::region : simd128::vector128_region<simd128::vector128> {};
+template struct kernel_passes<simd128::region>;
 }  // namespace wendle::detail
 
 #include "target_end.hpp"

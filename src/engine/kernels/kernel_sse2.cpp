@@ -1,23 +1,16 @@
 // The SSE2 kernel, for every x86-64 processor: 16 positions at a time.
 // SSE2 has no byte shuffle to look classes up with, so each byte that can
 // begin or continue a candidate pair is compared for in turn.
-#include <emmintrin.h>
+#include "kernel_prelude.hpp"
 
-#include <array>
-#include <cstdint>
-#include <utility>
+#include "target_sse2_begin.hpp"
 
-#include "candidate_starts.hpp"
-#include "inlining.hpp"
-#include "kernel_functions.hpp"
-#include "pass_mode.hpp"
-#include "rule_matcher.hpp"
-#include "run_pass.hpp"
+#include "generic/kernel_body.hpp"
 
 namespace wendle::detail {
-namespace {
+namespace sse2 {
 
-// The bytes whose class is neither empty nor every group's, with their
+// The bytes whose class is neither empty nor every kind's, with their
 // classes, and the class every other byte has.
 struct classed_bytes {
   std::array<std::pair<unsigned char, std::uint8_t>, 256> bytes{};
@@ -63,7 +56,7 @@ WENDLE_ALWAYS_INLINE __m128i classify(__m128i bytes) {
   return classify<tables>(bytes, std::make_index_sequence<classed<tables>.count>{});
 }
 
-struct sse2_scanner {
+struct scanner {
   static constexpr std::size_t width = 16;
   using matcher = plain_matcher;
 
@@ -80,18 +73,14 @@ struct sse2_scanner {
   }
 };
 
-}  // namespace
+struct region {
+  using scanner = sse2::scanner;
+};
 
-std::size_t rewrite_line_sse2(char* text, std::size_t length) {
-  return run_pass<sse2_scanner, pass_mode::line>(text, length, text);
-}
+}  // namespace sse2
 
-std::size_t rewrite_pieces_sse2(char* text, std::size_t length) {
-  return run_pass<sse2_scanner, pass_mode::pieces>(text, length, text);
-}
-
-std::size_t rewrite_block_sse2(const char* from, std::size_t length, char* to) {
-  return run_pass<sse2_scanner, pass_mode::block>(from, length, to);
-}
+template struct kernel_passes<sse2::region>;
 
 }  // namespace wendle::detail
+
+#include "target_end.hpp"

@@ -1,57 +1,18 @@
-// The SSSE3 kernel, for x86-64 processors without AVX2: the 128-bit lanes
-// (lanes128.hpp) on SSSE3's byte shuffle for input as read, and the
-// candidate pass on the same primitives for a line or pieces in place and
-// where the lanes' squeeze table cannot be had.
-#include <tmmintrin.h>
-
-#include <algorithm>
-#include <array>
-#include <bit>
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-#include <utility>
-
-#include "byte_moves.hpp"
-#include "candidate_starts.hpp"
-#include "inlining.hpp"
-#include "kernel_functions.hpp"
-#include "lane_effects.hpp"
-#include "pass_mode.hpp"
-#include "rule_matcher.hpp"
-#include "run_pass.hpp"
-#include "squeeze_orders.hpp"
-#include "utf8_cut.hpp"
-#include "wendle/wendle.hpp"
+// The SSSE3 kernel, for x86-64 processors without AVX2: the 128-bit layer
+// (vector128_layer.hpp) on SSSE3's byte shuffle, for the lanes on input as
+// read and the candidate pass for a line or pieces in place and where the
+// lanes' squeeze table cannot be had.
+#include "kernel_prelude.hpp"
 
 #include "target_ssse3_begin.hpp"
 
-#include "lane_pass.hpp"
+#include "generic/kernel_body.hpp"
 #include "vector128_ssse3.hpp"
-#include "lanes128.hpp"
+#include "vector128_scanner.hpp"
 
 namespace wendle::detail {
-
-std::size_t rewrite_line_ssse3(char* text, std::size_t length) {
-  return run_pass<scanner128, pass_mode::line>(text, length, text);
-}
-
-std::size_t rewrite_pieces_ssse3(char* text, std::size_t length) {
-  return run_pass<scanner128, pass_mode::pieces>(text, length, text);
-}
-
-std::size_t rewrite_block_candidates_ssse3(const char* from, std::size_t length, char* to) {
-  return run_pass<scanner128, pass_mode::block>(from, length, to);
-}
-
-std::size_t rewrite_block_ssse3(const char* from, std::size_t length, char* to) {
-  const squeeze_order_table* const orders = squeeze_orders();
-  if (orders == nullptr) {
-    return rewrite_block_candidates_ssse3(from, length, to);
-  }
-  return run_lane_pass(lanes128(*orders), from, length, to);
-}
-
+struct ssse3::region : ssse3::vector128_region<ssse3::vector128> {};
+template struct kernel_passes<ssse3::region>;
 }  // namespace wendle::detail
 
 #include "target_end.hpp"

@@ -10,6 +10,7 @@
 #endif
 #define WENDLE_TARGET_REGION avx512
 #define WENDLE_TARGET_REGION_AVX512
+#define WENDLE_TARGET_REGION_PUSHED
 
 #if defined(__clang__)
 #pragma clang attribute push(                                                                                    \

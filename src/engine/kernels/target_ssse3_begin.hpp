@@ -9,6 +9,7 @@
 #endif
 #define WENDLE_TARGET_REGION ssse3
 #define WENDLE_TARGET_REGION_SSSE3
+#define WENDLE_TARGET_REGION_PUSHED
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("ssse3"))), apply_to = function)

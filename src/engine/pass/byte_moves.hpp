@@ -3,6 +3,10 @@
 // between edits.
 #pragma once
 
+#ifdef WENDLE_TARGET_REGION
+#error "byte_moves.hpp is included before a kernel's target region opens (kernel_prelude.hpp)"
+#endif
+
 #include <array>
 #include <cstddef>
 #include <cstring>

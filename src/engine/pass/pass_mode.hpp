@@ -1,6 +1,10 @@
 // What a pass takes its text to be.
 #pragma once
 
+#ifdef WENDLE_TARGET_REGION
+#error "pass_mode.hpp is included before a kernel's target region opens (kernel_prelude.hpp)"
+#endif
+
 #include <cstddef>
 
 namespace wendle::detail {

@@ -21,6 +21,10 @@
 // runs once per cut, not once per byte.
 #pragma once
 
+#ifdef WENDLE_TARGET_REGION
+#error "piece_end.hpp is included before a kernel's target region opens (kernel_prelude.hpp)"
+#endif
+
 #include <cstddef>
 #include <optional>
 #include <string_view>

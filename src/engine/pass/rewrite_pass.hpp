@@ -4,6 +4,10 @@
 // to read, so the text it still has to look at is always as it came.
 #pragma once
 
+#ifdef WENDLE_TARGET_REGION
+#error "rewrite_pass.hpp is included before a kernel's target region opens (kernel_prelude.hpp)"
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -77,8 +81,8 @@ class rewrite_pass {
   // bits are set in `candidates`, and notes where the line feeds among
   // them end pieces.
   template <typename mask>
-  WENDLE_ALWAYS_INLINE void look_at_window(std::size_t base, std::size_t width, mask candidates,
-                                           mask line_feeds) {
+  WENDLE_ALWAYS_INLINE void look_at_candidates(std::size_t base, std::size_t width, mask candidates,
+                                               mask line_feeds) {
     if (mode == pass_mode::block && base + width + window_length > limit_) {
       // The current piece reaches its longest in or just after these
       // positions, unless a line feed ends it first.

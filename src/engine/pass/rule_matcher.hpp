@@ -2,6 +2,10 @@
 // from there, and the first of the position's slot's rules that matches it.
 #pragma once
 
+#ifdef WENDLE_TARGET_REGION
+#error "rule_matcher.hpp is included before a kernel's target region opens (kernel_prelude.hpp)"
+#endif
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

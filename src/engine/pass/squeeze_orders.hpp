@@ -7,6 +7,10 @@
 // start, and so before it can say that memory is short.
 #pragma once
 
+#ifdef WENDLE_TARGET_REGION
+#error "squeeze_orders.hpp is included before a kernel's target region opens (kernel_prelude.hpp)"
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>

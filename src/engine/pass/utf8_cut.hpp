@@ -3,6 +3,10 @@
 // a UTF-8 character whole.
 #pragma once
 
+#ifdef WENDLE_TARGET_REGION
+#error "utf8_cut.hpp is included before a kernel's target region opens (kernel_prelude.hpp)"
+#endif
+
 #include <cstddef>
 #include <string_view>
 

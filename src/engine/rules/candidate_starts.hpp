@@ -3,14 +3,18 @@
 // no rule, so a scan that rules them out many at a time does most of the
 // work of a pass.
 //
-// Each of the three bytes has a class, a set of bits, one per group of
-// starts below; a position is a candidate when the three classes share a
+// Each of the three bytes has a class, a set of bits, one per kind of
+// start below; a position is a candidate when the three classes share a
 // bit. The classes are looked up by the low and the high half of a byte,
-// which a vector shuffle does for many bytes at once; so each group's
+// which a vector shuffle does for many bytes at once; so each kind's
 // bytes at each place must be all the combinations of some low halves and
 // some high halves. Where that lets more in (" s", "t", "h " also passes
 // "#t(" and "pt`"), the closer look turns it away.
 #pragma once
+
+#ifdef WENDLE_TARGET_REGION
+#error "candidate_starts.hpp is included before a kernel's target region opens (kernel_prelude.hpp)"
+#endif
 
 #include <algorithm>
 #include <array>
@@ -21,13 +25,13 @@
 
 namespace wendle::detail {
 
-struct start_group {
+struct start_kind {
   std::string_view firsts;
   std::string_view seconds;
   std::string_view thirds;  // empty: any byte, for rules two bytes long
 };
 
-inline constexpr auto start_groups = std::to_array<start_group>({
+inline constexpr auto start_kinds = std::to_array<start_kind>({
     {"Tt", "h", ""},
     {" ", "hH", ""},
     {" ", "mM", "yY"},
@@ -37,7 +41,7 @@ inline constexpr auto start_groups = std::to_array<start_group>({
     {"l", "a", "d"},
     {"\n", "H", ""},
 });
-static_assert(start_groups.size() <= 8, "at most 8 start groups: a byte's class has one bit for each");
+static_assert(start_kinds.size() <= 8, "at most 8 kinds of start: a byte's class has one bit for each");
 
 using nibble_table = std::array<std::uint8_t, 16>;
 
@@ -50,11 +54,11 @@ struct class_tables {
   }
 };
 
-constexpr class_tables make_class_tables(std::string_view start_group::*place) {
+constexpr class_tables make_class_tables(std::string_view start_kind::*place) {
   class_tables tables{};
-  for (std::size_t group = 0; group < start_groups.size(); ++group) {
-    const auto bit = static_cast<std::uint8_t>(1U << group);
-    const std::string_view bytes = start_groups[group].*place;
+  for (std::size_t kind = 0; kind < start_kinds.size(); ++kind) {
+    const auto bit = static_cast<std::uint8_t>(1U << kind);
+    const std::string_view bytes = start_kinds[kind].*place;
     if (bytes.empty()) {
       for (std::size_t half = 0; half < 16; ++half) {
         tables.low[half] |= bit;
@@ -73,9 +77,9 @@ constexpr class_tables make_class_tables(std::string_view start_group::*place) {
 // Tables the scans read at run time are each translation unit's own: in
 // position-independent code one shared between units is reached through
 // the global offset table, a load more each time.
-constexpr class_tables first_class = make_class_tables(&start_group::firsts);
-constexpr class_tables second_class = make_class_tables(&start_group::seconds);
-constexpr class_tables third_class = make_class_tables(&start_group::thirds);
+constexpr class_tables first_class = make_class_tables(&start_kind::firsts);
+constexpr class_tables second_class = make_class_tables(&start_kind::seconds);
+constexpr class_tables third_class = make_class_tables(&start_kind::thirds);
 
 constexpr bool is_candidate(unsigned char first, unsigned char second, unsigned char third) {
   return (first_class.of(first) & second_class.of(second) & third_class.of(third)) != 0;
@@ -96,6 +100,6 @@ constexpr bool scan_finds(const pass_rule& rule) {
   return true;
 }
 static_assert(std::ranges::all_of(pass_rules, scan_finds),
-              "every pass rule's first bytes are in one start group: add them to one");
+              "every pass rule's first bytes are in one kind of start: add them to one");
 
 }  // namespace wendle::detail

@@ -8,6 +8,10 @@
 // in one_pass_checks.hpp; table_checks.cpp holds the table to them.
 #pragma once
 
+#ifdef WENDLE_TARGET_REGION
+#error "pass_rules.hpp is included before a kernel's target region opens (kernel_prelude.hpp)"
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>

@@ -4,6 +4,11 @@
 // share_first_pair, for the slots and for the lanes.
 #pragma once
 
+#ifdef WENDLE_TARGET_REGION
+#error "rule_pairs.hpp is included before a kernel's target region opens (kernel_prelude.hpp)"
+#endif
+
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -30,5 +35,18 @@ constexpr rule_set pair_of(std::size_t rule) {
 }
 
 constexpr std::size_t first_of(rule_set rules) { return static_cast<std::size_t>(std::countr_zero(rules)); }
+
+// A table with an entry for each pass rule, by its place in pass_rules,
+// worked out once.
+template <typename function>
+constexpr auto for_each_pass_rule(function entry) {
+  std::array<decltype(entry(std::size_t{0})), pass_rule_count> all{};
+  for (std::size_t rule = 0; rule < pass_rule_count; ++rule) {
+    all[rule] = entry(rule);
+  }
+  return all;
+}
+
+inline constexpr auto pairs = for_each_pass_rule(pair_of);
 
 }  // namespace wendle::detail

@@ -4,6 +4,10 @@
 // laid out in lanes for testing them all at once.
 #pragma once
 
+#ifdef WENDLE_TARGET_REGION
+#error "slot_layout.hpp is included before a kernel's target region opens (kernel_prelude.hpp)"
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstddef>

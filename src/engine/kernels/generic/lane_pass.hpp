@@ -1,7 +1,7 @@
 // The block pass in lanes: every position of a stride of input worked out
-// at once from the window of bytes around it (lane_effects.hpp), the
-// dropped bytes squeezed out, and the strides written one after another.
-// A kernel supplies `lanes`, which rewrites `width` positions; this file
+// at once from the window of bytes around it (lanes.hpp), the dropped
+// bytes squeezed out, and the strides written one after another. A kernel
+// supplies `lanes`, which rewrites `width` positions; this file
 // deals with what a stride cannot see for itself: the start of the input,
 // its end, and the cuts in long lines.
 //
@@ -12,6 +12,13 @@
 // feed at the cut.
 #pragma once
 
+// The pass is compiled with the instruction set of the lanes it is given,
+// so that they are built into it, not called once a stride: a kernel
+// includes this file inside its target region (target_*_begin.hpp).
+#ifndef WENDLE_TARGET_REGION
+#error "generic/lane_pass.hpp is included inside a kernel's target region"
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -21,17 +28,10 @@
 
 #include "byte_moves.hpp"
 #include "inlining.hpp"
-#include "lane_effects.hpp"
+#include "lane_window.hpp"
 #include "pass_mode.hpp"
 #include "utf8_cut.hpp"
 #include "wendle/wendle.hpp"
-
-// The pass is compiled with the instruction set of the lanes it is given,
-// so that they are built into it, not called once a stride: a kernel
-// includes this file inside its target region (target_*_begin.hpp).
-#ifndef WENDLE_TARGET_REGION
-#error "lane_pass.hpp is included inside a kernel's target region"
-#endif
 
 namespace wendle::detail {
 
