@@ -452,7 +452,9 @@ def avx512_table(bench):
     on one thread and on 2, 4 and every core's threads, cat beside them."""
     if chosen_kernel(BUILD) != "avx512":
         return Table("AVX-512 lanes", "Not timed: this processor cannot run the AVX-512 lanes.", ["run"], [])
-    build(AVX2_LANES_BUILD, ['-DCMAKE_CXX_FLAGS=-DWENDLE_KERNEL=\\"avx2\\"'])
+    # Flags given turn the project's hardening off; it stays on, as in the
+    # build compared with.
+    build(AVX2_LANES_BUILD, ['-DCMAKE_CXX_FLAGS=-DWENDLE_KERNEL=\\"avx2\\"', "-DWENDLE_HARDENING=ON"])
     avx2 = [os.path.join(AVX2_LANES_BUILD, "wendle")]
     cores = len(os.sched_getaffinity(0))
     counts = sorted({1, 2, 4, cores})
@@ -532,7 +534,8 @@ def aarch64_table(bench):
     if not shutil.which("qemu-aarch64") or not shutil.which("aarch64-linux-gnu-g++"):
         return Table("aarch64", "Not counted: needs g++-aarch64-linux-gnu and qemu-user.", ["input"], [])
     programs = [("`neon`", build_arm64(ARM64_BUILD)),
-                ("`scalar`", build_arm64(ARM64_SCALAR_BUILD, ['-DCMAKE_CXX_FLAGS=-DWENDLE_KERNEL=\\"scalar\\"']))]
+                ("`scalar`", build_arm64(ARM64_SCALAR_BUILD, ['-DCMAKE_CXX_FLAGS=-DWENDLE_KERNEL=\\"scalar\\"',
+                                                             "-DWENDLE_HARDENING=ON"]))]
     small, large = 16 << 10, 256 << 10
     with open(bench.corpus, "rb") as f:
         prose = f.read(large)

@@ -114,6 +114,11 @@ function(wendle_add_engine name)
   target_compile_options(${name} PRIVATE ${options})
   # Built as C++20; a program that uses it needs no more than C++17.
   target_compile_features(${name} PRIVATE cxx_std_20 INTERFACE cxx_std_17)
+  # A static library's code becomes part of the program or shared object
+  # that links it, and stays private to it: a shared object with the
+  # engine inside exports none of the engine's functions, so two of them
+  # with different versions of it never meet at run time.
+  set_target_properties(${name} ${name}_kernels PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
 # wendle_check_headers(<layer target> <folder>)

@@ -44,6 +44,14 @@ PATTERN_CHARACTERS = b" TheisngtouOUmyMYladH"
 
 
 def prose(copies=3):
+    """The corpus, `copies` times over. A build with no corpus by design
+    (WENDLE_CORPUS empty, as in a package build) skips the test that asks
+    for it; a corpus missing from its place is skipped too, but fails the
+    test in CI (CI set), where passing on made-up text alone would hide it."""
+    if not CORPUS:
+        raise unittest.SkipTest("this build has no corpus (WENDLE_CORPUS is empty)")
+    if not os.path.exists(CORPUS) and not os.environ.get("CI"):
+        raise unittest.SkipTest(f"no corpus at {CORPUS}")
     with open(CORPUS, "rb") as f:
         text = f.read()
     return text * copies
@@ -126,7 +134,7 @@ def run_file(path, start=0, **kwargs):
     return Run(result, offset, reads)
 
 
-@unittest.skipUnless(FAULTS and CORPUS, "needs WENDLE_INPUT_FAULTS and WENDLE_CORPUS")
+@unittest.skipUnless(FAULTS, "needs WENDLE_INPUT_FAULTS")
 class FileTest(unittest.TestCase):
     def setUp(self):
         self.directory = tempfile.TemporaryDirectory()

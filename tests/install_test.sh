@@ -18,10 +18,16 @@ cmake --install "$build" --prefix "$prefix" > /dev/null
 pc_file=$(find "$prefix" -name wendle.pc)
 [[ -n $pc_file ]] || fail "wendle.pc was not installed"
 libdir=$(dirname "$(dirname "${pc_file#"$prefix"/}")")
-for file in bin/wendle include/wendle/wendle.hpp include/wendle/version.hpp "$libdir/libwendle.a" \
-            "$libdir/cmake/wendle/wendle-config.cmake" "$libdir/cmake/wendle/wendle-config-version.cmake" \
-            "$libdir/cmake/wendle/wendle-targets.cmake" share/man/man1/wendle.1.gz \
-            share/doc/wendle/copyright share/doc/wendle/changelog.gz; do
+files=(bin/wendle include/wendle/wendle.hpp include/wendle/version.hpp "$libdir/libwendle.a"
+       "$libdir/cmake/wendle/wendle-config.cmake" "$libdir/cmake/wendle/wendle-config-version.cmake"
+       "$libdir/cmake/wendle/wendle-targets.cmake" share/man/man1/wendle.1.gz)
+# A build for the debian/ packages leaves each package's documents to debhelper.
+if grep -q '^WENDLE_INSTALL_DEBIAN_DOCS:BOOL=ON$' "$build/CMakeCache.txt"; then
+  for package in wendle libwendle-dev; do
+    files+=("share/doc/$package/copyright" "share/doc/$package/changelog.gz" "share/doc/$package/changelog.Debian.gz")
+  done
+fi
+for file in "${files[@]}"; do
   [[ -f $prefix/$file ]] || fail "$file was not installed"
 done
 export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
@@ -32,13 +38,18 @@ for standard in c++17 c++20; do
     -I "$prefix/include" -x c++ - || fail "the header does not compile as $standard"
 done
 
-# The version the header gives is the one the package files give.
+# The version the header gives is the one the package files give, its
+# numbers those it begins with (a development version goes on: 1.1.0~dev1).
 printf '%s\n' '#include <wendle/wendle.hpp>' '#include <cstdio>' \
   '#if WENDLE_VERSION_MAJOR < 1' '#error no major version' '#endif' \
   'int main() { std::printf("%d.%d.%d %s\n", WENDLE_VERSION_MAJOR, WENDLE_VERSION_MINOR, WENDLE_VERSION_PATCH, WENDLE_VERSION); }' |
   g++ -I "$prefix/include" -x c++ - -o "$work/version"
 version=$(pkg-config --modversion wendle)
-[[ $("$work/version") == "$version $version" ]] || fail "the header gives version $("$work/version"), the package $version"
+read -r numbers header_version < <("$work/version")
+[[ $header_version == "$version" && $version == "$numbers"* ]] ||
+  fail "the header gives version $numbers $header_version, the package $version"
+# wendle.pc names the prefix it was installed under.
+[[ $(pkg-config --variable=prefix wendle) == "$prefix" ]] || fail "wendle.pc's prefix is not $prefix"
 
 cmake -S "$source/tests/consumer" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_CXX_STANDARD=20 -DCMAKE_CXX_FLAGS="$flags" > /dev/null
@@ -78,6 +89,13 @@ g++ $flags -shared -fPIC "$source/tests/consumer/shared_object.cpp" -o "$work/li
 g++ $flags "$source/tests/consumer/shared_object_main.cpp" -o "$work/shared-consumer" -L "$work" -lrespell \
   -Wl,-rpath,"$work"
 [[ $("$work/shared-consumer") == "wiv ve lidy" ]] || fail "the shared object gave the wrong output"
+# The engine inside it stays its own: the shared object exports its own
+# function and none of the engine's, public, detail:: or private.
+exported=$(nm -D --defined-only -C "$work/librespell.so")
+grep -q ' respelled' <<< "$exported" || fail "the shared object does not export its own function"
+if grep 'wendle::' <<< "$exported"; then
+  fail "the shared object exports the engine's symbols above"
+fi
 
 [[ $(echo 'Hello there' | "$prefix/bin/wendle" 2>/dev/null) == "'ello fere" ]] || fail "the installed program gave the wrong output"
 echo "install_test: installed tree complete; find_package, pkg-config and shared-object consumers built and ran"

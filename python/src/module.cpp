@@ -59,7 +59,8 @@ PYBIND11_MODULE(WENDLE_MODULE_NAME, module) {
   py::options options;
   options.disable_function_signatures();
   module.doc() = "The engine of the wendle package; import wendle.";
-  module.attr("__version__") = WENDLE_VERSION;
+  // The library's version in the form Python's packaging reads (PEP 440).
+  module.attr("__version__") = WENDLE_PYTHON_VERSION;
   module.def("translate", &wendle_python::translate, py::arg("text"), translate_doc);
   module.def(
       "kernel", [] { return std::string(wendle::kernel_name()); }, kernel_doc);

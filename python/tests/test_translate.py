@@ -116,10 +116,12 @@ def test_a_text_across_many_blocks_is_what_the_program_writes(ascii_only):
     assert wendle.translate(text) == expected.decode()
 
 
-def test_the_version_is_the_librarys():
+def test_the_version_is_the_librarys_in_pythons_form():
     with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as f:
-        version = re.search(r"project\(wendle VERSION (\S+)", f.read()).group(1)
-    assert wendle.__version__ == version
+        build = f.read()
+    version = re.search(r"project\(wendle VERSION (\S+)", build).group(1)
+    development = re.search(r'set\(WENDLE_DEVELOPMENT "?(\d*)"?\)', build).group(1)
+    assert wendle.__version__ == (f"{version}.dev{development}" if development else version)
 
 
 def test_the_kernel_is_named():

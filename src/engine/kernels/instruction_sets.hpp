@@ -6,10 +6,7 @@
 // the processor has them (and, for AVX-512, where the operating system
 // saves its registers).
 #if defined(__x86_64__)
-#define WENDLE_SSE2_KERNEL
-#define WENDLE_SSSE3_KERNEL
-#define WENDLE_AVX2_KERNEL
-#define WENDLE_AVX512_KERNEL
+#define WENDLE_X86_64_KERNELS
 #endif
 
 // Every aarch64 processor has NEON.

@@ -9,7 +9,7 @@
 #include "kernel_functions.hpp"
 #include "kernel_registry.hpp"
 
-#if defined(WENDLE_AVX2_KERNEL)
+#if defined(WENDLE_X86_64_KERNELS)
 #include <cpuid.h>
 #include <immintrin.h>
 #endif
@@ -19,31 +19,24 @@ namespace {
 
 constexpr bool always() { return true; }
 
-#if defined(WENDLE_SSSE3_KERNEL)
+#if defined(WENDLE_X86_64_KERNELS)
 bool has_ssse3() { return __builtin_cpu_supports("ssse3"); }
-#endif
 
-#if defined(WENDLE_AVX2_KERNEL)
-// Every processor with AVX2 has LZCNT too, as far as we know; it has a
-// bit of its own all the same.
-bool has_lzcnt() {
-  unsigned eax = 0;
-  unsigned ebx = 0;
-  unsigned ecx = 0;
-  unsigned edx = 0;
-  return __get_cpuid(0x80000001U, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_LZCNT) != 0;
-}
-
-bool has_avx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && has_lzcnt(); }
-#endif
-
-#if defined(WENDLE_AVX512_KERNEL)
 struct cpuid_registers {
   unsigned eax = 0;
   unsigned ebx = 0;
   unsigned ecx = 0;
   unsigned edx = 0;
 };
+
+// Every processor with AVX2 has LZCNT too, as far as we know; it has a
+// bit of its own all the same.
+bool has_lzcnt() {
+  cpuid_registers leaf;
+  return __get_cpuid(0x80000001U, &leaf.eax, &leaf.ebx, &leaf.ecx, &leaf.edx) != 0 && (leaf.ecx & bit_LZCNT) != 0;
+}
+
+bool has_avx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && has_lzcnt(); }
 
 // The state the operating system saves on a switch, as XCR0 shows it: the
 // SSE and AVX registers, the opmask registers and all of the ZMM registers.
@@ -96,27 +89,19 @@ constexpr kernel_entry entry_of(std::string_view name, block_pass block, bool (*
 // take SIMD128 for granted.)
 constexpr std::array built = {
     entry_of<kernel_passes<scalar::region>>("scalar", block_pass::candidates, always, "nothing"),
-#if defined(WENDLE_SSE2_KERNEL)
+#if defined(WENDLE_X86_64_KERNELS)
     entry_of<kernel_passes<sse2::region>>("sse2", block_pass::candidates, always, "SSE2"),
-#endif
-#if defined(WENDLE_SSSE3_KERNEL)
     // The 128-bit lanes, on a processor without AVX2.
     entry_of<kernel_passes<ssse3::region>>("ssse3", block_pass::lanes, has_ssse3, "SSSE3"),
-#endif
-#if defined(WENDLE_NEON_KERNEL)
-    entry_of<kernel_passes<neon::region>>("neon", block_pass::lanes, always, "NEON"),
-#endif
-#if defined(WENDLE_SIMD128_KERNEL)
-    entry_of<kernel_passes<simd128::region>>("simd128", block_pass::lanes, always, "SIMD128"),
-#endif
-#if defined(WENDLE_AVX2_KERNEL)
     entry_of<kernel_passes<avx2::region>>("avx2", block_pass::lanes, has_avx2, "AVX2, POPCNT and LZCNT"),
-#endif
-#if defined(WENDLE_AVX512_KERNEL)
     // The lanes on 64 positions a stride, with no table to squeeze with.
     kernel_entry{"avx512", kernel_passes<avx2::region>::rewrite_line, kernel_passes<avx2::region>::rewrite_pieces,
                  avx512::rewrite_block, nullptr, has_avx512,
                  "AVX-512 F, BW, VL, VBMI and VBMI2, with the operating system saving their registers"},
+#elif defined(WENDLE_NEON_KERNEL)
+    entry_of<kernel_passes<neon::region>>("neon", block_pass::lanes, always, "NEON"),
+#elif defined(WENDLE_SIMD128_KERNEL)
+    entry_of<kernel_passes<simd128::region>>("simd128", block_pass::lanes, always, "SIMD128"),
 #endif
 };
 

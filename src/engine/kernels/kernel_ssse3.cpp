@@ -8,7 +8,6 @@
 
 #include "generic/kernel_body.hpp"
 #include "vector128_ssse3.hpp"
-#include "vector128_layer.hpp"
 #include "vector128_scanner.hpp"
 
 namespace wendle::detail {

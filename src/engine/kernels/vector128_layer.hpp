@@ -6,17 +6,22 @@
 // is a byte of all ones where it holds; the dropped bytes are squeezed out
 // of each vector by a byte shuffle from the squeeze table.
 //
-// The primitives give load, store, splat, equal, both, either, differ,
-// but_not, high_halves, high_bits, look_up, shuffle and count_ones, and
-// either_mask where the or of two conditions is better made otherwise
-// than by either.
+// The primitives that are plain byte arithmetic are written once, here
+// (vector128_primitives), in the compilers' vector extensions: each
+// compiler makes of them the one instruction its own intrinsics are
+// written as (pcmpeqb, vceqq, i8x16.eq and the like). An instruction set's
+// primitives take these for its vector type and add high_bits and
+// shuffle, which have no plain arithmetic; where one is better made
+// otherwise, they give their own in its place, and either_mask where the
+// or of two conditions is better made otherwise than by either.
 #pragma once
 
 #ifndef WENDLE_TARGET_REGION
-#error "vector128_layer.hpp is included inside a kernel's target region, after its primitives"
+#error "vector128_layer.hpp is included inside a kernel's target region"
 #endif
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -26,6 +31,53 @@
 #include "squeeze_orders.hpp"
 
 namespace wendle::detail::WENDLE_TARGET_REGION {
+
+// `held` names the instruction set's vector type, as its member `vector`:
+// given as a template argument itself, an intrinsics' type such as
+// __m128i would lose its attributes.
+template <typename held>
+struct vector128_primitives {
+  using vector = typename held::vector;
+
+  WENDLE_ALWAYS_INLINE static vector load(const void* at) {
+    return __builtin_bit_cast(vector, static_cast<const bytes_anywhere*>(at)->bytes);
+  }
+  // NOLINTNEXTLINE(readability-non-const-parameter): the store writes through `to`
+  WENDLE_ALWAYS_INLINE static void store(char* to, vector bytes) {
+    reinterpret_cast<bytes_anywhere*>(to)->bytes = bytes_of(bytes);
+  }
+  WENDLE_ALWAYS_INLINE static vector splat(std::uint8_t byte) { return of(each_byte{} + byte); }
+  // All ones where the bytes are equal, zero elsewhere.
+  WENDLE_ALWAYS_INLINE static vector equal(vector a, vector b) { return of(bytes_of(a) == bytes_of(b)); }
+  WENDLE_ALWAYS_INLINE static vector both(vector a, vector b) { return of(bytes_of(a) & bytes_of(b)); }
+  WENDLE_ALWAYS_INLINE static vector either(vector a, vector b) { return of(bytes_of(a) | bytes_of(b)); }
+  WENDLE_ALWAYS_INLINE static vector differ(vector a, vector b) { return of(bytes_of(a) ^ bytes_of(b)); }
+  // The bytes of `a` where the mask `unless` (each byte 0 or 0xff) is clear.
+  WENDLE_ALWAYS_INLINE static vector but_not(vector a, vector unless) { return of(bytes_of(a) & ~bytes_of(unless)); }
+  // Each byte's high four bits, as a byte.
+  WENDLE_ALWAYS_INLINE static vector high_halves(vector bytes) { return of(bytes_of(bytes) >> 4U); }
+  WENDLE_ALWAYS_INLINE static unsigned count_ones(unsigned sixteen_bits) {
+    return static_cast<unsigned>(std::popcount(sixteen_bits));
+  }
+
+ private:
+  using each_byte = std::uint8_t __attribute__((vector_size(16)));
+  // Sixteen bytes at any address, as the intrinsics' own unaligned loads
+  // and stores read and write them. Through memcpy, g++ for aarch64 works
+  // out each address into a register of its own, where the load can take
+  // the offset itself, and the NEON lanes ran 1% more instructions.
+  struct __attribute__((packed, may_alias)) bytes_anywhere {
+    each_byte bytes;
+  };
+
+  // The compiler's own cast: std::bit_cast, a template, would take the
+  // vector type as its argument.
+  WENDLE_ALWAYS_INLINE static each_byte bytes_of(vector bytes) { return __builtin_bit_cast(each_byte, bytes); }
+  template <typename any_bytes>
+  WENDLE_ALWAYS_INLINE static vector of(any_bytes bytes) {
+    return __builtin_bit_cast(vector, bytes);
+  }
+};
 
 template <typename primitives>
 struct vector128_layer {
@@ -104,9 +156,12 @@ struct vector128_layer {
     return primitives::high_bits(holds.part[i]...);
   }
 
+  // The shuffle gives zero for an index whose high bit is set, or past
+  // 15: the high half is cleared first.
   template <std::size_t... i>
   WENDLE_ALWAYS_INLINE static bytes look_up(vector table, bytes index, std::index_sequence<i...> /*parts*/) {
-    return {{primitives::look_up(table, index.part[i])...}};
+    const vector low_half = primitives::splat(0x0f);
+    return {{primitives::shuffle(table, primitives::both(index.part[i], low_half))...}};
   }
 
   template <std::size_t... i>

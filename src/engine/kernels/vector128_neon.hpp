@@ -8,32 +8,23 @@
 
 #include <arm_neon.h>
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
 #include "inlining.hpp"
+#include "vector128_layer.hpp"
 
 namespace wendle::detail::neon {
 
-struct vector128 {
+struct uint8x16_vector {
   using vector = uint8x16_t;
+};
+
+struct vector128 : vector128_primitives<uint8x16_vector> {
   // A stride is two vectors: 32 positions, as wide as the AVX2 lanes'
   // masks, and high_bits gathers both vectors' bits in one go.
   static constexpr std::size_t stride_vectors = 2;
 
-  WENDLE_ALWAYS_INLINE static vector load(const void* at) { return vld1q_u8(static_cast<const std::uint8_t*>(at)); }
-  WENDLE_ALWAYS_INLINE static void store(char* to, vector bytes) {
-    vst1q_u8(reinterpret_cast<std::uint8_t*>(to), bytes);
-  }
-  WENDLE_ALWAYS_INLINE static vector splat(std::uint8_t byte) { return vdupq_n_u8(byte); }
-  WENDLE_ALWAYS_INLINE static vector equal(vector a, vector b) { return vceqq_u8(a, b); }
-  WENDLE_ALWAYS_INLINE static vector both(vector a, vector b) { return vandq_u8(a, b); }
-  WENDLE_ALWAYS_INLINE static vector either(vector a, vector b) { return vorrq_u8(a, b); }
-  WENDLE_ALWAYS_INLINE static vector differ(vector a, vector b) { return veorq_u8(a, b); }
-  // The bytes of `a` where the mask `unless` (each byte 0 or 0xff) is clear.
-  WENDLE_ALWAYS_INLINE static vector but_not(vector a, vector unless) { return vbicq_u8(a, unless); }
-  WENDLE_ALWAYS_INLINE static vector high_halves(vector bytes) { return vshrq_n_u8(bytes, 4); }
   // A bit for each byte of two vectors whose high bit is set, the first's
   // low. NEON has no movemask: each byte keeps its own bit of eight, and
   // three pairwise additions gather the bits into four bytes.
@@ -46,16 +37,8 @@ struct vector128 {
     sums = vpaddq_u8(sums, sums);
     return vgetq_lane_u32(vreinterpretq_u32_u8(sums), 0);
   }
-  // table[index & 15]; tbl gives zero for an index past 15, so the high
-  // half is cleared first.
-  WENDLE_ALWAYS_INLINE static vector look_up(vector table, vector index) {
-    return vqtbl1q_u8(table, vandq_u8(index, vdupq_n_u8(0x0f)));
-  }
-  // bytes[order], zero where order is 0x80.
+  // bytes[order], zero where order is past 15.
   WENDLE_ALWAYS_INLINE static vector shuffle(vector bytes, vector order) { return vqtbl1q_u8(bytes, order); }
-  WENDLE_ALWAYS_INLINE static unsigned count_ones(unsigned sixteen_bits) {
-    return static_cast<unsigned>(std::popcount(sixteen_bits));
-  }
 };
 
 }  // namespace wendle::detail::neon

@@ -30,9 +30,12 @@ struct alignas(16) squeeze_order {
 inline constexpr std::size_t squeeze_order_count = std::size_t{1} << 16;
 
 // For each set of dropped positions among eight, the kept ones' positions
-// plus `first`, then 0x80.
+// plus `first`, then 0x80. A function rather than a variable template:
+// g++ 12 gives a variable template's instantiations default visibility
+// whatever the build asks, and a shared object with the engine linked in
+// would export them.
 template <std::uint8_t first>
-inline constexpr std::array<std::array<std::uint8_t, 8>, 256> kept_of_eight = [] {
+constexpr std::array<std::array<std::uint8_t, 8>, 256> kept_of_eight() {
   std::array<std::array<std::uint8_t, 8>, 256> table{};
   for (unsigned dropped = 0; dropped < 256; ++dropped) {
     table[dropped].fill(0x80);
@@ -44,20 +47,22 @@ inline constexpr std::array<std::array<std::uint8_t, 8>, 256> kept_of_eight = []
     }
   }
   return table;
-}();
+}
 
 class squeeze_order_table {
  public:
   // Each entry is the first eight's kept positions, then the second
   // eight's right after them: a few moves each, no branch.
   squeeze_order_table() {  // NOLINT(cppcoreguidelines-pro-type-member-init): every entry is filled below
+    static constexpr auto low_kept = kept_of_eight<0>();
+    static constexpr auto high_kept = kept_of_eight<8>();
     for (unsigned high = 0; high < 256; ++high) {
       for (unsigned low = 0; low < 256; ++low) {
         std::array<std::uint8_t, 16>& from = orders_[high << 8U | low].from;
         from.fill(0x80);
-        std::copy_n(kept_of_eight<0>[low].begin(), 8, from.begin());
+        std::copy_n(low_kept[low].begin(), 8, from.begin());
         const auto kept = static_cast<std::size_t>(8 - std::popcount(low));
-        std::copy_n(kept_of_eight<8>[high].begin(), 8, from.begin() + static_cast<std::ptrdiff_t>(kept));
+        std::copy_n(high_kept[high].begin(), 8, from.begin() + static_cast<std::ptrdiff_t>(kept));
       }
     }
   }
