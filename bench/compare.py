@@ -8,7 +8,8 @@ The tables, in order (--table chooses some by name):
   streams   through a pipe against cat through one, and dense input
   pipes     a pipe from cat and from a producer writing 1 MiB at a time, on
             400 MB and 1.6 GB, wendle against cat in its place, with a
-            pipe after it or not
+            pipe after it or not; with --against, another build of wendle
+            taking turns with this one
   latency   a slow producer's lines through wendle and through cat, each
             from its write into the pipe to its arrival at the reader
   work      instructions per byte of the corpus, and peak memory
@@ -26,9 +27,9 @@ The tables, in order (--table chooses some by name):
 Builds what it needs in build/bench (the release build, with clang where it
 is installed), makes an input of at least 100 MB from the corpus, and runs
 every program --runs times, the programs taking turns, keeping each one's
-best time. All write to /dev/null.
+best time (the pipes table also its median). All write to /dev/null.
 
-Usage: bench/compare.py [--corpus PATH] [--megabytes N] [--runs N] [--table NAME ...]
+Usage: bench/compare.py [--corpus PATH] [--megabytes N] [--runs N] [--against PATH] [--table NAME ...]
 """
 
 import argparse
@@ -36,6 +37,7 @@ import json
 import os
 import re
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -54,6 +56,7 @@ class Bench:
         self.megabytes = args.megabytes
         self.directory = directory
         self.wendle = [os.path.join(BUILD, "wendle")]
+        self.against = os.path.abspath(args.against) if args.against else None
         self.input_path, self.size = make_input(directory, args.corpus, args.megabytes)
         self.input_name = f"{self.size / 1e6:.1f} MB of {os.path.basename(args.corpus)} repeated"
 
@@ -117,13 +120,18 @@ def shell_time(script, input_path):
         return time.perf_counter() - start
 
 
-def best_of_turns(timers, runs):
-    """Each timer's best over `runs` rounds, the timers taking turns."""
-    best = {label: float("inf") for label in timers}
+def times_of_turns(timers, runs):
+    """Each timer's times over `runs` rounds, the timers taking turns."""
+    times = {label: [] for label in timers}
     for _ in range(runs):
         for label, timer in timers.items():
-            best[label] = min(best[label], timer())
-    return best
+            times[label].append(timer())
+    return times
+
+
+def best_of_turns(timers, runs):
+    """Each timer's best over `runs` rounds, the timers taking turns."""
+    return {label: min(times) for label, times in times_of_turns(timers, runs).items()}
 
 
 def peak_memory(command, input_path, env=None):
@@ -278,48 +286,61 @@ def threads_seen(wendle, source, input_path, env, after):
 def pipes_table(bench):
     """A pipe from `cat f` and from a producer that writes the corpus from
     memory in 1 MiB writes, into wendle or into cat in its place, to
-    /dev/null or through one more cat; on 400 MB and 1.6 GB."""
+    /dev/null or through one more cat; on 400 MB and 1.6 GB. With
+    --against, the other build's wendle takes its turns beside this one's.
+    The median beside the best: on a machine that others share, the best
+    of a few runs moves by more than two builds differ."""
     producer = os.path.join(BUILD, "bench", "pipe_producer")
     wendle = bench.wendle[0]
     rows = []
     peaks = None
+    builds = {"wendle": wendle, **({"wendle, --against": bench.against} if bench.against else {})}
     for megabytes in (400, 1600):
         path, size = make_input(bench.directory, bench.corpus, megabytes, "piped.txt")
         sources = {"cat f": 'cat "$1"', "prod": f"{producer} {bench.corpus} {size}"}
-        programs = {"cat": ("cat", None), "wendle": (wendle, None), "wendle, one thread": (wendle, "1")}
+        # The other build on one thread would run the same streaming path.
+        programs = {"cat": ("cat", None), "wendle": (wendle, None), "wendle, one thread": (wendle, "1"),
+                    **({"wendle, --against": (bench.against, None)} if bench.against else {})}
         pipelines = {}
         for source, command in sources.items():
             for after in ("", " | cat"):
                 for program, (name, threads) in programs.items():
                     setting = f"WENDLE_THREADS={threads} " if threads else ""
                     pipelines[(source, program, after)] = f"{command} | {setting}{name}{after}"
-        best = best_of_turns({key: lambda s=script, p=path: shell_time(s, p) for key, script in pipelines.items()},
-                             bench.runs)
+        times = times_of_turns({key: lambda s=script, p=path: shell_time(s, p) for key, script in pipelines.items()},
+                               bench.runs)
+        best = {key: min(measured) for key, measured in times.items()}
+        median = {key: statistics.median(measured) for key, measured in times.items()}
         unset = {key: value for key, value in os.environ.items() if key != "WENDLE_THREADS"}
         for source, command in sources.items():
             for after in ("", " | cat"):
                 against = best[(source, "cat", after)]
+                median_against = median[(source, "cat", after)]
                 for program, (name, threads) in programs.items():
-                    seconds = best[(source, program, after)]
+                    key = (source, program, after)
                     used = ""
-                    if program == "wendle":
-                        used = f"{threads_seen(bench.wendle, command, path, unset, after)} of {stream_threads()}"
+                    if program in builds:
+                        used = f"{threads_seen([name], command, path, unset, after)} of {stream_threads()}"
                     elif program != "cat":
                         used = "1"
                     shown = f"{source} | {'cat' if program == 'cat' else 'wendle'}{after}".replace("|", "\\|")
-                    rows.append([f"{size / 1e6:.0f} MB", f"`{shown}`", used, f"{seconds:.3f} s",
-                                 f"{size / seconds / 1e6:.0f}", "" if program == "cat" else f"{seconds / against:.2f}×"])
+                    build_name = " (`--against`)" if program == "wendle, --against" else ""
+                    ratios = ("" if program == "cat"
+                              else f"{best[key] / against:.2f}×, {median[key] / median_against:.2f}×")
+                    rows.append([f"{size / 1e6:.0f} MB", f"`{shown}`{build_name}", used, f"{best[key]:.3f} s",
+                                 f"{median[key]:.3f} s", f"{size / best[key] / 1e6:.0f}", ratios])
         if megabytes == 1600:
             peaks = pipe_peaks(bench, path, size)
         os.remove(path)
     return [Table("Pipes",
                  f"{os.path.basename(bench.corpus)} repeated, through a pipe from `cat f` or from `prod` "
                  "(`bench/pipe_producer.cpp`, which writes the corpus from memory in 1 MiB writes), into wendle "
-                 "or into `cat` in its place, to `/dev/null` or through one more `cat`; best of "
-                 f"{bench.runs}, taking turns; {len(os.sched_getaffinity(0))} cores to run on. Threads: with "
+                 "or into `cat` in its place, to `/dev/null` or through one more `cat`; "
+                 f"{bench.runs} runs, taking turns; {len(os.sched_getaffinity(0))} cores to run on. Threads: with "
                  "`WENDLE_THREADS` unset, the most a run had at once (one more run, looked at every millisecond) "
                  "of the most it may start; or `WENDLE_THREADS=1`.",
-                 ["input", "pipeline", "threads", f"best of {bench.runs}", "MB/s", "time against `cat` in its place"],
+                 ["input", "pipeline", "threads", f"best of {bench.runs}", f"median of {bench.runs}", "MB/s (best)",
+                  "time against `cat` in its place (best, median)"],
                  rows), peaks]
 
 
@@ -699,6 +720,7 @@ def main():
     parser.add_argument("--corpus", default=os.path.join(ROOT, "..", "shared", "corpus", "big.txt"))
     parser.add_argument("--megabytes", type=int, default=100)
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--against", help="another build's wendle, for the pipes table to take turns with")
     parser.add_argument("--table", nargs="+", choices=TABLES, default=list(TABLES))
     args = parser.parse_args()
     if not os.path.isfile(args.corpus):
