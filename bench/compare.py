@@ -6,6 +6,12 @@ The tables, in order (--table chooses some by name):
   programs  wendle against cat, the plain implementation and a sed script
   threads   a file with WENDLE_THREADS at 1, 2, 4 and every core
   streams   through a pipe against cat through one, and dense input
+  pipes     a pipe from cat and from a producer writing 1 MiB at a time, on
+            400 MB and 1.6 GB, wendle against cat in its place, with a
+            pipe after it or not; with --against, another build of wendle
+            taking turns with this one
+  latency   a slow producer's lines through wendle and through cat, each
+            from its write into the pipe to its arrival at the reader
   work      instructions per byte of the corpus, and peak memory
   engine    the engine alone, each kernel and the streaming translator
   scaling   threads on 400 MB and 1.6 GB against N times one thread and cat,
@@ -21,9 +27,9 @@ The tables, in order (--table chooses some by name):
 Builds what it needs in build/bench (the release build, with clang where it
 is installed), makes an input of at least 100 MB from the corpus, and runs
 every program --runs times, the programs taking turns, keeping each one's
-best time. All write to /dev/null.
+best time (the pipes table also its median). All write to /dev/null.
 
-Usage: bench/compare.py [--corpus PATH] [--megabytes N] [--runs N] [--table NAME ...]
+Usage: bench/compare.py [--corpus PATH] [--megabytes N] [--runs N] [--against PATH] [--table NAME ...]
 """
 
 import argparse
@@ -31,6 +37,7 @@ import json
 import os
 import re
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -49,6 +56,7 @@ class Bench:
         self.megabytes = args.megabytes
         self.directory = directory
         self.wendle = [os.path.join(BUILD, "wendle")]
+        self.against = os.path.abspath(args.against) if args.against else None
         self.input_path, self.size = make_input(directory, args.corpus, args.megabytes)
         self.input_name = f"{self.size / 1e6:.1f} MB of {os.path.basename(args.corpus)} repeated"
 
@@ -112,13 +120,18 @@ def shell_time(script, input_path):
         return time.perf_counter() - start
 
 
-def best_of_turns(timers, runs):
-    """Each timer's best over `runs` rounds, the timers taking turns."""
-    best = {label: float("inf") for label in timers}
+def times_of_turns(timers, runs):
+    """Each timer's times over `runs` rounds, the timers taking turns."""
+    times = {label: [] for label in timers}
     for _ in range(runs):
         for label, timer in timers.items():
-            best[label] = min(best[label], timer())
-    return best
+            times[label].append(timer())
+    return times
+
+
+def best_of_turns(timers, runs):
+    """Each timer's best over `runs` rounds, the timers taking turns."""
+    return {label: min(times) for label, times in times_of_turns(timers, runs).items()}
 
 
 def peak_memory(command, input_path, env=None):
@@ -126,6 +139,18 @@ def peak_memory(command, input_path, env=None):
     with open(input_path, "rb") as source:
         result = subprocess.run([os.path.join(BUILD, "bench", "peak_memory"), *command], stdin=source,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env, check=True, text=True)
+    return int(result.stderr)
+
+
+def peak_memory_piped(command, input_path, env=None):
+    """Peak resident KiB of a command whose standard input is a pipe from
+    cat, measured by the same helper."""
+    with open(input_path, "rb") as source:
+        feeder = subprocess.Popen(["cat"], stdin=source, stdout=subprocess.PIPE)
+        result = subprocess.run([os.path.join(BUILD, "bench", "peak_memory"), *command], stdin=feeder.stdout,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env, check=True, text=True)
+        feeder.stdout.close()
+        feeder.wait()
     return int(result.stderr)
 
 
@@ -223,6 +248,144 @@ def streams_table(bench):
                  f"{bench.input_name} through a pipe; then {bench.megabytes} MB of one unit repeated, one line with "
                  f"no line feed, so one thread rewrites it. Best of {bench.runs}.",
                  ["run", f"best of {bench.runs}", "MB/s"], rows)
+
+
+def stream_threads():
+    """The most threads wendle takes for a stream with WENDLE_THREADS unset:
+    the cores this process may run on, at most 12 (src/driver/threads/
+    thread_count.hpp). It starts them only as input comes faster than those
+    running take it."""
+    return min(len(os.sched_getaffinity(0)), 12)
+
+
+def threads_seen(wendle, source, input_path, env, after):
+    """The most threads a run of wendle on a pipe from `source` (a command
+    reading "$1") had at once, to /dev/null or through `cat` if `after`,
+    looked at every millisecond from /proc while it ran."""
+    with open(os.devnull, "wb") as sink:
+        producer = subprocess.Popen(["sh", "-c", source, "sh", input_path], stdout=subprocess.PIPE)
+        consumer = subprocess.Popen(["cat"], stdin=subprocess.PIPE, stdout=sink) if after else None
+        filtering = subprocess.Popen(wendle, stdin=producer.stdout, stdout=consumer.stdin if consumer else sink,
+                                     stderr=subprocess.DEVNULL, env=env)
+        producer.stdout.close()
+        if consumer:
+            consumer.stdin.close()
+        most = 0
+        while filtering.poll() is None:
+            try:
+                most = max(most, len(os.listdir(f"/proc/{filtering.pid}/task")))
+            except FileNotFoundError:
+                break
+            time.sleep(0.001)
+        for process in (producer, consumer):
+            if process:
+                process.wait()
+    return most
+
+
+def pipes_table(bench):
+    """A pipe from `cat f` and from a producer that writes the corpus from
+    memory in 1 MiB writes, into wendle or into cat in its place, to
+    /dev/null or through one more cat; on 400 MB and 1.6 GB. With
+    --against, the other build's wendle takes its turns beside this one's.
+    The median beside the best: on a machine that others share, the best
+    of a few runs moves by more than two builds differ."""
+    producer = os.path.join(BUILD, "bench", "pipe_producer")
+    wendle = bench.wendle[0]
+    rows = []
+    peaks = None
+    builds = {"wendle": wendle, **({"wendle, --against": bench.against} if bench.against else {})}
+    for megabytes in (400, 1600):
+        path, size = make_input(bench.directory, bench.corpus, megabytes, "piped.txt")
+        sources = {"cat f": 'cat "$1"', "prod": f"{producer} {bench.corpus} {size}"}
+        # The other build on one thread would run the same streaming path.
+        programs = {"cat": ("cat", None), "wendle": (wendle, None), "wendle, one thread": (wendle, "1"),
+                    **({"wendle, --against": (bench.against, None)} if bench.against else {})}
+        pipelines = {}
+        for source, command in sources.items():
+            for after in ("", " | cat"):
+                for program, (name, threads) in programs.items():
+                    setting = f"WENDLE_THREADS={threads} " if threads else ""
+                    pipelines[(source, program, after)] = f"{command} | {setting}{name}{after}"
+        times = times_of_turns({key: lambda s=script, p=path: shell_time(s, p) for key, script in pipelines.items()},
+                               bench.runs)
+        best = {key: min(measured) for key, measured in times.items()}
+        median = {key: statistics.median(measured) for key, measured in times.items()}
+        unset = {key: value for key, value in os.environ.items() if key != "WENDLE_THREADS"}
+        for source, command in sources.items():
+            for after in ("", " | cat"):
+                against = best[(source, "cat", after)]
+                median_against = median[(source, "cat", after)]
+                for program, (name, threads) in programs.items():
+                    key = (source, program, after)
+                    used = ""
+                    if program in builds:
+                        used = f"{threads_seen([name], command, path, unset, after)} of {stream_threads()}"
+                    elif program != "cat":
+                        used = "1"
+                    shown = f"{source} | {'cat' if program == 'cat' else 'wendle'}{after}".replace("|", "\\|")
+                    build_name = " (`--against`)" if program == "wendle, --against" else ""
+                    ratios = ("" if program == "cat"
+                              else f"{best[key] / against:.2f}×, {median[key] / median_against:.2f}×")
+                    rows.append([f"{size / 1e6:.0f} MB", f"`{shown}`{build_name}", used, f"{best[key]:.3f} s",
+                                 f"{median[key]:.3f} s", f"{size / best[key] / 1e6:.0f}", ratios])
+        if megabytes == 1600:
+            peaks = pipe_peaks(bench, path, size)
+        os.remove(path)
+    return [Table("Pipes",
+                 f"{os.path.basename(bench.corpus)} repeated, through a pipe from `cat f` or from `prod` "
+                 "(`bench/pipe_producer.cpp`, which writes the corpus from memory in 1 MiB writes), into wendle "
+                 "or into `cat` in its place, to `/dev/null` or through one more `cat`; "
+                 f"{bench.runs} runs, taking turns; {len(os.sched_getaffinity(0))} cores to run on. Threads: with "
+                 "`WENDLE_THREADS` unset, the most a run had at once (one more run, looked at every millisecond) "
+                 "of the most it may start; or `WENDLE_THREADS=1`.",
+                 ["input", "pipeline", "threads", f"best of {bench.runs}", f"median of {bench.runs}", "MB/s (best)",
+                  "time against `cat` in its place (best, median)"],
+                 rows), peaks]
+
+
+def pipe_peaks(bench, path, size):
+    """wendle's peak resident memory on a pipe from cat, on its default
+    threads and on 12."""
+    rows = []
+    for threads in (None, 12):
+        env = {key: value for key, value in os.environ.items() if key != "WENDLE_THREADS"}
+        if threads:
+            env["WENDLE_THREADS"] = str(threads)
+        peak = max(peak_memory_piped(bench.wendle, path, env) for _ in range(3))
+        count = f"`WENDLE_THREADS={threads}`" if threads else f"`WENDLE_THREADS` unset (at most {stream_threads()})"
+        rows.append([f"`cat f \\| wendle`, {size / 1e6:.0f} MB", count, f"{peak} KiB"])
+    return Table("Pipes: memory",
+                 "Peak resident memory by `bench/peak_memory`, the largest of three runs.",
+                 ["run", "threads", "peak memory"], rows)
+
+
+def latency_table(bench):
+    """A slow producer's lines through wendle on one thread and on its
+    default threads, and through cat: each line timed from its write into
+    the pipe to its arrival at the reader, the next written only then."""
+    timer = os.path.join(BUILD, "bench", "line_latency")
+    lines = 1000
+    programs = {
+        "`cat`": ["cat"],
+        "wendle, `WENDLE_THREADS=1`": ["env", "WENDLE_THREADS=1", *bench.wendle],
+        f"wendle, {stream_threads()} threads (`WENDLE_THREADS` unset)": ["env", "-u", "WENDLE_THREADS", *bench.wendle],
+    }
+    times = {label: [] for label in programs}
+    for _ in range(bench.runs):
+        for label, command in programs.items():
+            result = subprocess.run([timer, str(lines), *command], check=True, capture_output=True, text=True)
+            times[label] += [float(value) for value in result.stdout.split()[2:]]
+    rows = []
+    for label, measured in times.items():
+        measured.sort()
+        rows.append([label, f"{measured[len(measured) // 2]:.1f}", f"{measured[int(len(measured) * 0.99)]:.1f}",
+                     f"{measured[-1]:.1f}"])
+    return Table("A slow producer's latency",
+                 f"Microseconds from a line's write into the pipe to its arrival at the reader "
+                 f"(`bench/line_latency.cpp`), {lines} lines a run, {bench.runs} runs taking turns, "
+                 f"the next line written only once the last has arrived.",
+                 ["through", "median", "99th percentile", "worst"], rows)
 
 
 def instructions(bench, input_path):
@@ -540,6 +703,8 @@ TABLES = {
     "programs": programs_table,
     "threads": threads_table,
     "streams": streams_table,
+    "pipes": pipes_table,
+    "latency": latency_table,
     "work": work_table,
     "engine": engine_table,
     "scaling": scaling_table,
@@ -555,6 +720,7 @@ def main():
     parser.add_argument("--corpus", default=os.path.join(ROOT, "..", "shared", "corpus", "big.txt"))
     parser.add_argument("--megabytes", type=int, default=100)
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--against", help="another build's wendle, for the pipes table to take turns with")
     parser.add_argument("--table", nargs="+", choices=TABLES, default=list(TABLES))
     args = parser.parse_args()
     if not os.path.isfile(args.corpus):
@@ -564,7 +730,9 @@ def main():
     with tempfile.TemporaryDirectory() as directory:
         bench = Bench(args, directory)
         for name in args.table:
-            TABLES[name](bench).print()
+            tables = TABLES[name](bench)
+            for table in tables if isinstance(tables, list) else [tables]:
+                table.print()
 
 
 if __name__ == "__main__":

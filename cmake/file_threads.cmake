@@ -1,4 +1,5 @@
-# A large regular file rewritten on several threads (src/driver/threads/).
+# A large regular file, or a pipe, rewritten on several threads
+# (src/driver/threads/).
 # It needs what not every POSIX host has: the cores this process may run
 # on (sched_getaffinity, CPU_COUNT) and stacks it maps itself (MAP_STACK).
 # Each is looked for once and the answer kept in the cache, where a build

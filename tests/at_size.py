@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """wendle on bad input at size, against the plain implementation.
 
-Each input is generated as it is fed, the same bytes to wendle and to the
-plain implementation; the two outputs are compared by SHA-256 as they
-stream, and wendle's peak resident memory is measured on each. Builds what
-it needs in build/bench.
+Each input is generated as it is fed through a pipe, the same bytes to
+wendle and to the plain implementation; the outputs are compared by
+SHA-256 as they stream, and wendle's peak resident memory is measured on
+each, on one thread and on a pipe's twelve. Builds what it needs in
+build/bench.
 
 Usage: tests/at_size.py [--size BYTES] (K, M and G suffixes; 1G by default)
 """
@@ -21,9 +22,12 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build", "bench")
 CORPUS = os.path.join(ROOT, "..", "shared", "corpus", "big.txt")
 CHUNK = 1 << 20
-# wendle's memory is fixed; its peak resident size must stay under this
-# whatever the input.
+# wendle's memory is fixed; on one thread its peak resident size must stay
+# under this whatever the input, and on a pipe's threads under this and
+# what the threads take, threads × 325 KiB + 145 KiB (docs/guide.md).
 MEMORY_BOUND_KIB = 4096
+THREADS = 12
+THREADS_BOUND_KIB = MEMORY_BOUND_KIB + THREADS * 325 + 145
 
 # Random bytes mapped mostly onto the characters the rules are made of.
 PATTERN_BYTES = b" TheisngtouOUmyMYladH\n"
@@ -62,12 +66,16 @@ def sized(make, size):
         left -= len(chunk)
 
 
-def digest_of(command, chunks, measure=False):
-    """Feeds the chunks to a command; returns (output digest, peak KiB)."""
+def digest_of(command, chunks, measure=False, threads=None):
+    """Feeds the chunks to a command, with WENDLE_THREADS set to `threads`
+    if given; returns (output digest, peak KiB)."""
     if measure:
         command = [os.path.join(BUILD, "bench", "peak_memory"), *command]
+    environment = dict(os.environ)
+    if threads is not None:
+        environment["WENDLE_THREADS"] = str(threads)
     process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE if measure else subprocess.DEVNULL)
+                               stderr=subprocess.PIPE if measure else subprocess.DEVNULL, env=environment)
     digest = hashlib.sha256()
 
     def feed():
@@ -105,17 +113,18 @@ def main():
     plain = [os.path.join(BUILD, "bench", "plain_wendle")]
 
     failed = False
-    print(f"{'input':<34} {'size':>12} {'same output':>12} {'peak KiB':>9} (at most {MEMORY_BOUND_KIB})")
+    print(f"{'input':<34} {'size':>12} {'threads':>8} {'same output':>12} {'peak KiB':>9}")
     for name, generate in (("every byte value", every_byte), ("line feeds only", line_feeds),
                            ("zero bytes only", zero_bytes), ("one line with no line feed", one_line),
                            ("random text", random_text)):
-        ours, peak = digest_of(wendle, generate(args.size), measure=True)
         theirs, _ = digest_of(plain, generate(args.size))
-        same = ours == theirs
-        bounded = peak <= MEMORY_BOUND_KIB
-        failed |= not same or not bounded
-        print(f"{name:<34} {args.size:>12} {'yes' if same else 'NO':>12} {peak:>9}{'' if bounded else ' TOO MUCH'}",
-              flush=True)
+        for threads, bound in ((1, MEMORY_BOUND_KIB), (THREADS, THREADS_BOUND_KIB)):
+            ours, peak = digest_of(wendle, generate(args.size), measure=True, threads=threads)
+            same = ours == theirs
+            bounded = peak <= bound
+            failed |= not same or not bounded
+            print(f"{name:<34} {args.size:>12} {threads:>8} {'yes' if same else 'NO':>12} {peak:>9} (at most {bound})"
+                  f"{'' if bounded else ' TOO MUCH'}", flush=True)
     sys.exit(1 if failed else 0)
 
 

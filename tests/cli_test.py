@@ -13,7 +13,6 @@ build.
 import errno
 import fcntl
 import os
-import platform
 import pty
 import resource
 import select
@@ -27,6 +26,7 @@ import time
 import unittest
 
 from filter_cases import BANNER, PIECES_AND_LINES
+from process_state import wait_until_blocked_in
 
 WENDLE = ""
 
@@ -69,37 +69,6 @@ def read_until(fd, wanted, seen=b""):
 def with_io_faults(**faults):
     """The environment for a run with tests/io_faults.cpp preloaded."""
     return dict(os.environ, LD_PRELOAD=os.environ["WENDLE_IO_FAULTS"], **faults)
-
-
-# System call numbers, as /proc/<pid>/syscall gives them.
-SYSTEM_CALLS = {
-    "x86_64": {"read": 0, "poll": 7, "ppoll": 271},
-    "aarch64": {"read": 63, "ppoll": 73},
-}.get(platform.machine())
-
-
-def wait_until_blocked_in(process, calls, first_argument=None):
-    """Returns once the process sleeps in one of the system calls named
-    (with that first argument, if one is given): it has done all it can
-    until something outside it changes. A process merely asleep, as while
-    it starts, is not enough."""
-    if SYSTEM_CALLS is None:
-        raise unittest.SkipTest(f"system call numbers on {platform.machine()} are not known here")
-    numbers = {str(SYSTEM_CALLS[call]) for call in calls if call in SYSTEM_CALLS}
-    deadline = time.monotonic() + PATIENCE
-    while True:
-        with open(f"/proc/{process.pid}/stat") as f:
-            state = f.read().rsplit(")", 1)[1].split()[0]
-        with open(f"/proc/{process.pid}/syscall") as f:
-            fields = f.read().split()
-        if (state == "S" and len(fields) > 1 and fields[0] in numbers
-                and (first_argument is None or int(fields[1], 16) == first_argument)):
-            return
-        if state in ("Z", "X"):
-            raise AssertionError("the process ended instead of waiting")
-        if time.monotonic() > deadline:
-            raise AssertionError(f"the process never waited in {', '.join(calls)} (state {state})")
-        time.sleep(0.001)
 
 
 def wait_until_polling(process):
@@ -465,8 +434,12 @@ class FileSizeLimit(unittest.TestCase):
     def test_limit_on_standard_error_never_stops_the_filter(self):
         # Nothing fits; the banner is cut short; the banner fits and the
         # message meets the limit at once, or after a few bytes.
+        limits = (0, 100, len(BANNER), len(BANNER) + 5)
+        if os.environ.get("WENDLE_THREAD_SANITIZER"):
+            # Its runtime's own file at start-up would meet a limit of 0.
+            limits = limits[1:]
         for path in self.PATHS:
-            for limit in (0, 100, len(BANNER), len(BANNER) + 5):
+            for limit in limits:
                 with tempfile.TemporaryFile() as error_file:
                     self.check_error_stream(path, limit, error_file, already=0)
 
@@ -579,8 +552,10 @@ class Waiting(unittest.TestCase):
         read_end, write_end = os.pipe()
         flags = fcntl.fcntl(write_end, fcntl.F_GETFL)
         fcntl.fcntl(write_end, fcntl.F_SETFL, flags | os.O_NONBLOCK)
-        data = b"Hello there, this is my house\n" * 40000
-        expected = b"'ello fere, vis is me 'ahse\n" * 40000
+        # More output than the pipe has room for once wendle has grown it
+        # (1 MiB), from a file small enough to stream.
+        data = b"Hello there, this is my house\n" * 100000
+        expected = b"'ello fere, vis is me 'ahse\n" * 100000
         with tempfile.TemporaryFile() as source:
             source.write(data)
             source.seek(0)
@@ -631,6 +606,24 @@ class Waiting(unittest.TestCase):
         process.stdout.close()
         self.assertEqual(seen, b"ve first\nve second\nve fird\n")
         self.assertEqual(process.wait(timeout=60), 0)
+
+    def test_pipe_sees_a_long_line_in_pieces_before_its_line_feed(self):
+        # 400 bytes with no line feed: its first two pieces of 198 bytes are
+        # settled, and come out while the producer holds the rest.
+        line = b"the " * 100
+        expected = run(line + b"the end\n").stdout
+        first_two = b"".join(expected.splitlines(keepends=True)[:2])
+        process = subprocess.Popen([WENDLE], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL)
+        process.stdin.write(line)
+        process.stdin.flush()
+        seen = read_until(process.stdout.fileno(), first_two)
+        process.stdin.write(b"the end\n")
+        process.stdin.close()
+        seen += process.stdout.read()
+        process.stdout.close()
+        self.assertEqual(process.wait(timeout=PATIENCE), 0)
+        self.assertEqual(seen, expected)
 
     def test_terminal_sees_each_line_before_the_next_is_typed(self):
         controller, terminal = pty.openpty()

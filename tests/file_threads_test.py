@@ -401,7 +401,9 @@ class WhenThreads(FileTest):
         single = run_file(self.file(prose()), threads=1)
         self.assertFalse(single.positioned_readers())
 
-    def test_pipes_and_small_files_stay_streams(self):
+    def test_pipes_and_small_files_are_not_read_at_offsets(self):
+        # A pipe is read as it arrives, on threads or not
+        # (pipe_threads_test.py); a small file streams on one thread.
         data = prose()
         piped, reads = run_wendle(None, threads=4, data=data)
         self.assertEqual(piped.returncode, 0)

@@ -1,10 +1,14 @@
 // Loaded into the program under test with LD_PRELOAD: wraps read and pread
 // on standard input, so that a test can make a regular file fail or change
-// at a chosen offset, the same way whichever thread or call reaches it.
-// Each setting is an environment variable:
+// at a chosen offset, the same way whichever thread or call reaches it,
+// and can tell which threads read a pipe. Each setting is an environment
+// variable:
 //
-//   WENDLE_FAULT_LOG=PATH           a line per read of standard input:
-//                                   "read" or "pread" and the thread's id
+//   WENDLE_FAULT_LOG=PATH           a line per read of standard input, a
+//                                   pipe's too: "read" or "pread" and the
+//                                   thread's id; and one per thread the
+//                                   program starts: "thread" and the id of
+//                                   the thread that starts it
 //   WENDLE_FAULT_EIO_AT=N           a read that reaches offset N stops just
 //                                   before it; one that starts there fails
 //                                   with EIO
@@ -27,6 +31,7 @@
 // the file, so that none of them returns before the change is complete.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -104,7 +109,7 @@ void write_whole(int fd, const char* data, size_t size) {
   }
 }
 
-void log_read(const char* how) {
+void log_call(const char* how) {
   if (the_settings().log == nullptr) {
     return;
   }
@@ -210,8 +215,10 @@ bool would_block_now() {
 ssize_t faulty_read(int fd, void* buffer, size_t count, off_t offset, bool positioned) {
   static const auto real_read = reinterpret_cast<read_function>(dlsym(RTLD_NEXT, "read"));
   static const auto real_pread = reinterpret_cast<pread_function>(dlsym(RTLD_NEXT, "pread"));
+  if (fd == STDIN_FILENO) {
+    log_call(positioned ? "pread" : "read");
+  }
   if (fd == STDIN_FILENO && offset >= 0) {
-    log_read(positioned ? "pread" : "read");
     if (would_block_now()) {
       errno = EAGAIN;
       return -1;
@@ -240,7 +247,7 @@ extern "C" {
 // NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
 
 ssize_t read(int fd, void* buffer, size_t count) {
-  // A descriptor that cannot seek, such as a pipe, is passed through.
+  // A descriptor that cannot seek, such as a pipe, is only logged.
   const off_t offset = fd == STDIN_FILENO ? lseek(fd, 0, SEEK_CUR) : -1;
   return faulty_read(fd, buffer, count, offset, false);
 }
@@ -251,6 +258,13 @@ ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
 
 ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
   return faulty_read(fd, buffer, count, offset, true);
+}
+
+int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*), void* argument) {
+  using create_function = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+  static const auto real_create = reinterpret_cast<create_function>(dlsym(RTLD_NEXT, "pthread_create"));
+  log_call("thread");
+  return real_create(thread, attributes, start, argument);
 }
 
 // NOLINTEND(readability-inconsistent-declaration-parameter-name)

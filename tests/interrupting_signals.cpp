@@ -18,6 +18,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -36,8 +37,8 @@ Function real(const char* name) {
 }
 
 struct interruptions {
-  unsigned long calls = 0;
-  unsigned long failed = 0;  // calls that failed with EINTR
+  std::atomic<unsigned long> calls = 0;
+  std::atomic<unsigned long> failed = 0;  // calls that failed with EINTR
 
   // Makes the call, unless this is one to fail before it is made.
   template <typename Call>
@@ -55,7 +56,8 @@ struct interruptions {
   }
 };
 
-// Counted as the calls are made; the program has one thread.
+// Counted as the calls are made, by whichever of the program's threads
+// makes them.
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 interruptions reads;
 interruptions writes;

@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -24,8 +25,9 @@ long long readable_before_failure() {
   return setting == nullptr ? -1 : std::strtoll(setting, nullptr, 10);
 }
 
-// What standard input may still deliver; the program has one thread.
-long long read_budget = readable_before_failure();  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+// What standard input may still deliver. A stream on threads is read by one
+// thread at a time, though not always the same one.
+std::atomic<long long> read_budget = readable_before_failure();  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 const bool write_returns_zero = std::getenv("WENDLE_WRITE_RETURNS_ZERO") != nullptr;
 
 }  // namespace
@@ -41,7 +43,8 @@ extern "C" ssize_t read(int fd, void* buffer, std::size_t count) {
     errno = EIO;
     return -1;
   }
-  const auto wanted = count < static_cast<std::size_t>(read_budget) ? count : static_cast<std::size_t>(read_budget);
+  const auto left = static_cast<std::size_t>(read_budget.load());
+  const std::size_t wanted = count < left ? count : left;
   const ssize_t got = real_read(fd, buffer, wanted);
   if (got > 0) {
     read_budget -= got;

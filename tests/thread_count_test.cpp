@@ -10,7 +10,7 @@
 
 namespace {
 
-using wendle::file::requested_threads;
+using wendle::threads::requested_threads;
 
 TEST(requested_threads, only_a_plain_number_from_1_to_64) {
   struct setting_case {

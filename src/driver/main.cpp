@@ -10,12 +10,12 @@
 #include "failure_report.hpp"
 #include "message.hpp"
 #include "output_close.hpp"
+#include "pipe_capacity.hpp"
 #include "same_file.hpp"
 #include "standard_output.hpp"
 #include "stream_filter.hpp"
 #include "translator_memory.hpp"
 #if defined(WENDLE_FILE_THREADS)
-#include "file_filter.hpp"
 #include "thread_plan.hpp"
 #endif
 #include "wendle/wendle.hpp"
@@ -52,12 +52,15 @@ int main() {
   if (wendle::io::output_overwrites_input(STDIN_FILENO, STDOUT_FILENO)) {
     return wendle::io::report_failure("input file is output file");
   }
+  wendle::io::grow_pipe(STDIN_FILENO, wendle::io::pipe_room);
+  wendle::io::grow_pipe(STDOUT_FILENO, wendle::io::pipe_room);
 
 #if defined(WENDLE_FILE_THREADS)
-  // A large regular file is rewritten on several threads, as planned; all
-  // else streams, and so does a file whose run could not start after all.
-  if (const auto plan = wendle::file::plan_threads(STDIN_FILENO, STDOUT_FILENO)) {
-    if (const auto run = wendle::file::filter_file(*plan)) {
+  // A large regular file, and a stream that is not a terminal, are
+  // rewritten on several threads, as planned; all else streams on one, and
+  // so does an input whose run could not start after all.
+  if (const auto plan = wendle::threads::plan_threads(STDIN_FILENO, STDOUT_FILENO)) {
+    if (const auto run = wendle::threads::run_on_threads(*plan)) {
       return end_run(run->read_error, run->write_error);
     }
   }

@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-namespace wendle::file {
+namespace wendle::threads {
 
 inline void pause_briefly() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -30,4 +30,4 @@ inline std::mutex& take_brief_lock(std::mutex& mutex) {
   return mutex;
 }
 
-}  // namespace wendle::file
+}  // namespace wendle::threads

@@ -6,7 +6,7 @@
 #include "brief_lock.hpp"
 #include "positioned_read.hpp"
 
-namespace wendle::file {
+namespace wendle::threads {
 namespace {
 
 // A line feed is almost always this close to a mark, so the first read
@@ -49,4 +49,4 @@ chunk_job chunk_claims::find_end(std::int64_t start) {
   }
 }
 
-}  // namespace wendle::file
+}  // namespace wendle::threads

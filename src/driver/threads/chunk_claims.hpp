@@ -13,7 +13,7 @@
 
 #include "chunk_plan.hpp"
 
-namespace wendle::file {
+namespace wendle::threads {
 
 enum class chunk_end {
   line_end,    // right after a line feed: the next chunk starts there
@@ -50,4 +50,4 @@ class chunk_claims {
   bool last_claimed_ = false;
 };
 
-}  // namespace wendle::file
+}  // namespace wendle::threads

@@ -1,22 +1,28 @@
 #include "chunk_order.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <string_view>
 
 #include "brief_lock.hpp"
 #include "descriptor.hpp"
 
-namespace wendle::file {
+namespace wendle::threads {
 
-// The buffers are left uninitialised, so that their pages are first touched
-// by the worker that rewrites into them.
-chunk_order::chunk_order(int output, std::size_t buffers, std::size_t capacity)
-    : output_(output), capacity_(capacity), ready_(buffers) {
-  buffers_.reserve(buffers);
+// The buffers are one block of memory, left uninitialised, so that a page
+// is first touched by the worker that rewrites into it, and none is
+// touched for a buffer that is never used.
+chunk_order::chunk_order(int output, std::size_t buffers, std::size_t capacity, int end_notice)
+    : output_(output),
+      end_notice_(end_notice),
+      capacity_(capacity),
+      // NOLINTNEXTLINE(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays): see above
+      buffers_(std::make_unique_for_overwrite<char[]>(buffers * capacity)),
+      ready_(buffers) {
   free_.reserve(buffers);
-  while (buffers_.size() < buffers) {
-    free_.push_back(buffers_.size());
-    // NOLINTNEXTLINE(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays): see above
-    buffers_.push_back(std::make_unique_for_overwrite<char[]>(capacity));
+  while (free_.size() < buffers) {
+    free_.push_back(free_.size());
   }
 }
 
@@ -38,7 +44,7 @@ void chunk_order::give_back(std::size_t buffer) {
   release(buffer);
 }
 
-std::span<char> chunk_order::buffer(std::size_t which) const { return {buffers_[which].get(), capacity_}; }
+std::span<char> chunk_order::buffer(std::size_t which) const { return {buffers_.get() + which * capacity_, capacity_}; }
 
 void chunk_order::hand_over(std::size_t sequence, const finished_chunk& chunk) {
   std::unique_lock lock(take_brief_lock(mutex_), std::adopt_lock);
@@ -88,7 +94,7 @@ void chunk_order::write_ready(std::unique_lock<std::mutex>& lock) {
     const finished_chunk chunk = *waiting;
     waiting.reset();
     lock.unlock();
-    const int error = write_at_turn(std::string_view(buffers_[chunk.buffer].get(), chunk.size));
+    const int error = write_at_turn(std::string_view(buffer(chunk.buffer).data(), chunk.size));
     lock = std::unique_lock(take_brief_lock(mutex_), std::adopt_lock);
     release(chunk.buffer);
     if (error != 0 || chunk.last) {
@@ -128,6 +134,16 @@ void chunk_order::end(const run_end& how) {
   }
   buffer_freed_.notify_all();
   turn_free_.notify_all();
+  if (end_notice_ >= 0) {
+    const char notice = 0;
+    while (write(end_notice_, &notice, 1) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+bool chunk_order::written(std::size_t chunks) {
+  const std::scoped_lock lock(std::adopt_lock, take_brief_lock(mutex_));
+  return !end_ && turn_ >= chunks;
 }
 
 // Once the workers have stopped, the last chunk has been written and ended
@@ -137,4 +153,4 @@ std::optional<run_end> chunk_order::result() {
   return end_;
 }
 
-}  // namespace wendle::file
+}  // namespace wendle::threads

@@ -10,6 +10,8 @@
 //
 // A chunk whose output outgrows its buffer, or that must read on to the
 // end of the input, waits for its turn and then writes as it goes.
+//
+// A stream's blocks (block_claims.hpp) are chunks too, in the same order.
 #pragma once
 
 #include <condition_variable>
@@ -24,7 +26,7 @@
 
 #include "run_end.hpp"
 
-namespace wendle::file {
+namespace wendle::threads {
 
 // A chunk rewritten, waiting for its turn.
 struct finished_chunk {
@@ -37,8 +39,10 @@ struct finished_chunk {
 
 class chunk_order {
  public:
-  // `buffers` output buffers of `capacity` bytes each, for `output`.
-  chunk_order(int output, std::size_t buffers, std::size_t capacity);
+  // `buffers` output buffers of `capacity` bytes each, for `output`. When
+  // the run ends, one byte is written to `end_notice`, if it is not -1, so
+  // that a thread waiting on a stream for input can wait on it too.
+  chunk_order(int output, std::size_t buffers, std::size_t capacity, int end_notice = -1);
 
   // A buffer to rewrite a chunk into, once there is one that holds no
   // output; nothing once the run has ended.
@@ -64,6 +68,10 @@ class chunk_order {
   // The chunk holding the turn ends the run.
   void end_run(const run_end& how, std::size_t buffer);
 
+  // Whether the first `chunks` chunks have all been written and the run
+  // goes on: then no write is under way or to come that could end it.
+  [[nodiscard]] bool written(std::size_t chunks);
+
   // How the run ended, once the workers have stopped; nothing if no
   // worker ran.
   [[nodiscard]] std::optional<run_end> result();
@@ -74,9 +82,10 @@ class chunk_order {
   void end(const run_end& how);
 
   int output_;
+  int end_notice_;
   std::size_t capacity_;
   // NOLINTNEXTLINE(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays): left uninitialised, see chunk_order.cpp
-  std::vector<std::unique_ptr<char[]>> buffers_;
+  std::unique_ptr<char[]> buffers_;
   std::mutex mutex_;
   std::vector<std::size_t> free_;  // buffers that hold no output
   // Chunk k waits in ready_[k % size]: a chunk not yet written holds a
@@ -91,4 +100,4 @@ class chunk_order {
   std::optional<run_end> end_;
 };
 
-}  // namespace wendle::file
+}  // namespace wendle::threads

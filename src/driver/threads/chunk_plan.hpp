@@ -7,10 +7,13 @@
 // line longer than a chunk makes one chunk of all the marks it covers.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
-namespace wendle::file {
+namespace wendle::threads {
 
 struct chunk_plan {
   int input = -1;
@@ -28,4 +31,9 @@ struct chunk_plan {
   }
 };
 
-}  // namespace wendle::file
+// The plan for rewriting `input`, whose status is `status`, to `output` on
+// at most `threads` threads, if it is a regular file with enough left to
+// read from where it stands and there is memory for the threads.
+std::optional<chunk_plan> plan_chunks(int input, int output, unsigned threads, const struct stat& status);
+
+}  // namespace wendle::threads

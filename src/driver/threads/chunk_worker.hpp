@@ -5,14 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "chunk_claims.hpp"
 #include "chunk_order.hpp"
+#include "chunk_output.hpp"
 #include "chunk_plan.hpp"
 #include "wendle/wendle.hpp"
 
-namespace wendle::file {
+namespace wendle::threads {
 
 class chunk_worker {
  public:
@@ -28,13 +28,6 @@ class chunk_worker {
   void run();
 
  private:
-  // Where the chunk being rewritten stands.
-  enum class chunk_state {
-    held,          // its output is held in its buffer until its turn
-    at_turn,       // it holds the turn, and writes as its buffer fills
-    given_up,      // the run ended before its turn: its output is thrown away
-    write_failed,  // it held the turn and a write failed: it ends the run
-  };
   // Where a read into the translator stopped, and why.
   struct read_stop {
     std::int64_t offset = 0;
@@ -44,21 +37,12 @@ class chunk_worker {
 
   bool rewrite(const chunk_job& job, std::size_t buffer);
   read_stop read(std::int64_t from, std::int64_t to);
-  bool take_turn();
-  void take(std::string_view text);
-  bool flush();
-  bool end_run(const read_stop& stop);
 
   const chunk_plan& plan_;
   chunk_claims& claims_;
   chunk_order& order_;
+  chunk_output output_;
   wendle::translator translator_;
-
-  std::size_t sequence_ = 0;
-  std::size_t buffer_ = 0;
-  std::size_t held_ = 0;  // bytes of output in the buffer
-  chunk_state state_ = chunk_state::held;
-  int write_error_ = 0;  // why the write failed, once it has
 };
 
-}  // namespace wendle::file
+}  // namespace wendle::threads

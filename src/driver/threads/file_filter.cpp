@@ -10,7 +10,7 @@
 #include "chunk_worker.hpp"
 #include "worker_threads.hpp"
 
-namespace wendle::file {
+namespace wendle::threads {
 
 std::optional<run_end> filter_file(const chunk_plan& plan) {
   // Nothing has been read yet: where memory is short, fewer threads do the
@@ -48,4 +48,4 @@ std::optional<run_end> filter_file(const chunk_plan& plan) {
   return end;
 }
 
-}  // namespace wendle::file
+}  // namespace wendle::threads

@@ -7,7 +7,7 @@
 #include "chunk_plan.hpp"
 #include "run_end.hpp"
 
-namespace wendle::file {
+namespace wendle::threads {
 
 // Rewrites the plan's input to its output on the plan's threads. Reads
 // with positioned reads from where the input stands, and leaves it at the
@@ -15,4 +15,4 @@ namespace wendle::file {
 // memory for the run could not be had after all.
 std::optional<run_end> filter_file(const chunk_plan& plan);
 
-}  // namespace wendle::file
+}  // namespace wendle::threads

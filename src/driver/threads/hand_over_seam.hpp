@@ -9,9 +9,9 @@
 
 #include "chunk_order.hpp"
 
-namespace wendle::file {
+namespace wendle::threads {
 
 // Hands chunk `sequence` over to `order`.
 void hand_over(chunk_order& order, std::size_t sequence, const finished_chunk& chunk);
 
-}  // namespace wendle::file
+}  // namespace wendle::threads

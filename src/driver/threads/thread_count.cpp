@@ -8,7 +8,7 @@
 #include <cstring>
 #include <thread>
 
-namespace wendle::file {
+namespace wendle::threads {
 namespace {
 
 unsigned usable_cores() {
@@ -45,4 +45,4 @@ unsigned thread_count() {
   return std::clamp(usable_cores(), 1U, default_thread_cap);
 }
 
-}  // namespace wendle::file
+}  // namespace wendle::threads

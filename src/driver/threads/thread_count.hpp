@@ -1,9 +1,9 @@
-// How many threads rewrite a regular file.
+// How many threads rewrite a regular file or a stream.
 #pragma once
 
 #include <optional>
 
-namespace wendle::file {
+namespace wendle::threads {
 
 // The most threads a run uses unless told otherwise: past this many, more
 // cores no longer made a file go faster.
@@ -17,12 +17,13 @@ inline constexpr unsigned most_threads = 64;
 // nothing when it is unset or holds anything else. A setting that is not
 // taken is ignored as a whole rather than read in part: "65" asks for
 // more than a run may use, and " 4" or "04" may be a typing slip. Either
-// way the count is still bounded by what the file can use, which the
-// threaded run decides (file_filter.cpp).
+// way a file's count is still bounded by what the file can use
+// (chunk_plan.cpp), and a stream starts its threads only as its input
+// comes faster than those running take it (block_claims.hpp).
 std::optional<unsigned> requested_threads(const char* setting);
 
 // WENDLE_THREADS if it sets a count, else the cores this process may run
 // on (so that taskset is honoured), at most default_thread_cap.
 unsigned thread_count();
 
-}  // namespace wendle::file
+}  // namespace wendle::threads

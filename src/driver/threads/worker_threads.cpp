@@ -3,7 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace wendle::file {
+namespace wendle::threads {
 namespace {
 
 std::size_t page_size() {
@@ -18,21 +18,16 @@ worker_threads::worker_threads(std::size_t count)
       page_bytes_(page_size()),
       stacks_(mmap(nullptr, count * (page_bytes_ + stack_bytes), PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0)) {
-  if (stacks_ == MAP_FAILED) {
-    return;
+  if (stacks_ != MAP_FAILED) {
+    threads_.reserve(count_);
   }
-  // Each stack grows down towards the guard page below it.
-  for (std::size_t stack = 0; stack < count_; ++stack) {
-    if (mprotect(static_cast<char*>(stacks_) + stack * (page_bytes_ + stack_bytes), page_bytes_, PROT_NONE) != 0) {
-      (void)munmap(stacks_, count_ * (page_bytes_ + stack_bytes));
-      stacks_ = MAP_FAILED;
-      return;
-    }
-  }
-  threads_.reserve(count_);
 }
 
 worker_threads::~worker_threads() {
+  {
+    const std::scoped_lock lock(start_mutex_);
+    closed_ = true;
+  }
   for (const pthread_t thread : threads_) {
     (void)pthread_join(thread, nullptr);
   }
@@ -45,20 +40,7 @@ worker_threads::~worker_threads() {
 // which then waits for another core, at times for milliseconds, before it
 // starts the next: so the threads wait until all of them have started.
 std::size_t worker_threads::start_all() {
-  if (stacks_ != MAP_FAILED) {
-    pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) == 0) {
-      while (threads_.size() < count_) {
-        char* const stack = static_cast<char*>(stacks_) + threads_.size() * (page_bytes_ + stack_bytes) + page_bytes_;
-        pthread_t thread{};
-        if (pthread_attr_setstack(&attributes, stack, stack_bytes) != 0 ||
-            pthread_create(&thread, &attributes, run, this) != 0) {
-          break;
-        }
-        threads_.push_back(thread);
-      }
-      (void)pthread_attr_destroy(&attributes);
-    }
+  while (stacks_ != MAP_FAILED && threads_.size() < count_ && start_thread()) {
   }
   {
     const std::scoped_lock lock(gate_mutex_);
@@ -66,6 +48,42 @@ std::size_t worker_threads::start_all() {
   }
   gate_.notify_all();
   return threads_.size();
+}
+
+// The body is set before the first thread starts, and never again while
+// one may read it.
+bool worker_threads::start_one(void (*call)(void*), void* callable) {
+  const std::scoped_lock lock(start_mutex_);
+  if (closed_ || stacks_ == MAP_FAILED || threads_.size() == count_) {
+    return false;
+  }
+  if (call_ == nullptr) {
+    call_ = call;
+    callable_ = callable;
+    const std::scoped_lock gate_lock(gate_mutex_);
+    gate_open_ = true;
+  }
+  return start_thread();
+}
+
+// Each stack grows down towards the guard page below it, which is made
+// as the thread on the stack starts: a run that starts few threads pays
+// for no more.
+bool worker_threads::start_thread() {
+  char* const guard = static_cast<char*>(stacks_) + threads_.size() * (page_bytes_ + stack_bytes);
+  pthread_attr_t attributes;
+  if (mprotect(guard, page_bytes_, PROT_NONE) != 0 || pthread_attr_init(&attributes) != 0) {
+    return false;
+  }
+  char* const stack = guard + page_bytes_;
+  pthread_t thread{};
+  const bool started = pthread_attr_setstack(&attributes, stack, stack_bytes) == 0 &&
+                       pthread_create(&thread, &attributes, run, this) == 0;
+  (void)pthread_attr_destroy(&attributes);
+  if (started) {
+    threads_.push_back(thread);
+  }
+  return started;
 }
 
 void* worker_threads::run(void* threads_started) {
@@ -78,4 +96,4 @@ void* worker_threads::run(void* threads_started) {
   return nullptr;
 }
 
-}  // namespace wendle::file
+}  // namespace wendle::threads

@@ -17,7 +17,7 @@
 #include <mutex>
 #include <vector>
 
-namespace wendle::file {
+namespace wendle::threads {
 
 class worker_threads {
  public:
@@ -47,13 +47,26 @@ class worker_threads {
     return start_all();
   }
 
+  // Starts one more thread, if one is left and the system lets, to call
+  // `body()` at once; false if none was started. The threads themselves
+  // may call it; `body` is the same at every call, and lasts as long as
+  // this worker_threads. Once this worker_threads ends, none is started.
+  template <class Body>
+  bool start_one(Body& body) {
+    return start_one([](void* callable) { (*static_cast<Body*>(callable))(); }, &body);
+  }
+
  private:
   std::size_t start_all();
+  bool start_one(void (*call)(void*), void* callable);
+  bool start_thread();
   static void* run(void* threads_started);
 
   std::size_t count_;
   std::size_t page_bytes_;
   void* stacks_;  // MAP_FAILED if they could not be mapped
+  std::mutex start_mutex_;  // held while a thread is started one at a time
+  bool closed_ = false;     // no more threads are started
   std::vector<pthread_t> threads_;
   void (*call_)(void*) = nullptr;
   void* callable_ = nullptr;
@@ -62,4 +75,4 @@ class worker_threads {
   bool gate_open_ = false;
 };
 
-}  // namespace wendle::file
+}  // namespace wendle::threads
