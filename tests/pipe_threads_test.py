@@ -48,9 +48,9 @@ PATIENCE = 120
 # Blocks 0 to 9 handed over from the last to the first: each block kept
 # back holds an output buffer, so 11 of them are needed (three a thread),
 # and a read error or the end of the input must come after block 10. A
-# block is at most 64 KiB.
+# block is at most 128 KiB.
 HELD_BACK = 10
-PAST_THE_HELD_BLOCKS = (HELD_BACK + 1) * (64 << 10)
+PAST_THE_HELD_BLOCKS = (HELD_BACK + 1) * (128 << 10)
 
 EPIPE_MESSAGE = b"wendle: error writing standard output: " + os.strerror(errno.EPIPE).encode() + b"\n"
 EIO_MESSAGE = b"wendle: error reading standard input: " + os.strerror(errno.EIO).encode() + b"\n"

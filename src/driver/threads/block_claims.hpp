@@ -1,6 +1,6 @@
 // Hands out the blocks of a stream (a pipe, a socket, a character device:
 // an input that cannot be read at offsets) in order, one claim at a time.
-// A claim reads what has arrived into the claiming worker's translator and
+// A claim reads what has arrived into the claiming worker's block and
 // cuts it right after its last line feed; the start of a line that follows
 // is carried to the front of the next claim's block. So every block starts
 // where a piece does, and the workers rewrite their blocks at once, each
@@ -44,8 +44,8 @@ namespace wendle::threads {
 
 // What a claim leaves the claiming worker to do.
 struct block_job {
-  // The first `count` bytes of the worker's input space, ending in a line
-  // feed, for its own translator; 0 if the claim rewrote all there was.
+  // The first `count` bytes of the worker's block, ending in a line feed,
+  // for its own translator; 0 if the claim rewrote all there was.
   std::size_t count = 0;
   bool text_start = false;  // the block starts the text
   bool last = false;        // the run ends with it
@@ -72,7 +72,7 @@ class block_claims {
   // takes about as long as waking another thread to read on.
   static constexpr std::size_t most_kept = std::size_t{16} << 10;
 
-  // Reads into `space`, a worker's input space, and starts the output of
+  // Reads into `space`, a worker's block, and starts the output of
   // the block in `buffer` of the worker's `output`; with `kept`, the
   // worker holds the claim from its last block. Nothing, with nothing
   // started and the claim given up, once the last block has been claimed
