@@ -24,10 +24,10 @@ CORPUS = os.path.join(ROOT, "..", "shared", "corpus", "big.txt")
 CHUNK = 1 << 20
 # wendle's memory is fixed; on one thread its peak resident size must stay
 # under this whatever the input, and on a pipe's threads under this and
-# what the threads take, threads × 325 KiB + 145 KiB (docs/guide.md).
+# what the threads take, threads × 646 KiB + 145 KiB (docs/guide.md).
 MEMORY_BOUND_KIB = 4096
 THREADS = 12
-THREADS_BOUND_KIB = MEMORY_BOUND_KIB + THREADS * 325 + 145
+THREADS_BOUND_KIB = MEMORY_BOUND_KIB + THREADS * 646 + 145
 
 # Random bytes mapped mostly onto the characters the rules are made of.
 PATTERN_BYTES = b" TheisngtouOUmyMYladH\n"

@@ -48,9 +48,10 @@ PATIENCE = 120
 # Blocks 0 to 9 handed over from the last to the first: each block kept
 # back holds an output buffer, so 11 of them are needed (three a thread),
 # and a read error or the end of the input must come after block 10. A
-# block is at most 64 KiB.
+# block is at most 128 KiB.
+BLOCK = 128 << 10
 HELD_BACK = 10
-PAST_THE_HELD_BLOCKS = (HELD_BACK + 1) * (64 << 10)
+PAST_THE_HELD_BLOCKS = (HELD_BACK + 1) * BLOCK
 
 EPIPE_MESSAGE = b"wendle: error writing standard output: " + os.strerror(errno.EPIPE).encode() + b"\n"
 EIO_MESSAGE = b"wendle: error reading standard input: " + os.strerror(errno.EIO).encode() + b"\n"
@@ -272,19 +273,24 @@ class ConsumerGone(PipeTest):
     def test_a_consumer_that_goes_while_input_is_awaited_ends_the_run(self):
         # All the input is in its pipe before wendle starts, and the pipe is
         # held open: a producer with nothing more to say yet. Standard output
-        # is a socket with little room, so that wendle has read all there
-        # is and waits for more (on threads, in poll) while a write waits for
-        # room (in write). Then the consumer goes: the failed write ends the
-        # run at once, the wait for input with it.
+        # is a socket with little room, whose consumer takes the output of
+        # the first four blocks and then no more: so the first thread,
+        # reading four full blocks in a row with more waiting, has started
+        # another, and wendle has read all there is and waits for more (on
+        # threads, in poll) while a write waits for room (in write). Then
+        # the consumer goes: the failed write ends the run at once, the wait
+        # for input with it.
         for sigpipe, status, message in ((signal.SIG_DFL, -signal.SIGPIPE, b""),
                                          (signal.SIG_IGN, 1, EPIPE_MESSAGE)):
             for threads in (1, 2, 12):
                 with self.subTest(sigpipe=sigpipe, threads=threads):
                     read_end, write_end = os.pipe()
                     fcntl.fcntl(write_end, fcntl.F_SETPIPE_SZ, 1 << 20)
-                    # Less than the pipe holds, and whose output the output
-                    # buffers of two threads hold.
-                    data = prose(min(fcntl.fcntl(write_end, fcntl.F_GETPIPE_SZ) - 4096, 300_000))
+                    # Less than the pipe holds: eight blocks, nearly, whose
+                    # output the output buffers of two threads hold, all but
+                    # the four blocks taken.
+                    data = prose(fcntl.fcntl(write_end, fcntl.F_GETPIPE_SZ) - 4096)
+                    taken = len(run_piped(data[:4 * BLOCK], 1).stdout)
                     os.write(write_end, data)
                     consumer, output = socket.socketpair()
                     output.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 4096)
@@ -294,7 +300,21 @@ class ConsumerGone(PipeTest):
                                                preexec_fn=lambda s=sigpipe: signal.signal(signal.SIGPIPE, s))
                     os.close(read_end)
                     output.close()
+                    received = []
+
+                    def take(wanted=taken):
+                        while wanted > 0:
+                            chunk = consumer.recv(min(wanted, 65536))
+                            if not chunk:
+                                break
+                            received.append(chunk)
+                            wanted -= len(chunk)
+
+                    taker = threading.Thread(target=take, daemon=True)
+                    taker.start()
                     try:
+                        taker.join(PATIENCE)
+                        self.assertEqual(sum(map(len, received)), taken)
                         wait_until_blocked_in(process, ("write",), patience=PATIENCE)
                         if threads > 1 and not NO_THREADS:
                             wait_until_blocked_in(process, ("poll", "ppoll"), patience=PATIENCE)
@@ -353,10 +373,11 @@ class WhenThreads(PipeTest):
         return started
 
     def test_threads_start_only_as_input_comes_faster(self):
-        # A block read with input left waiting, and no other thread to take
-        # it, starts a thread; a run on one thread starts none, and neither
-        # does input that a read takes whole: a few lines, or a producer that
-        # writes a line only once the last has come out.
+        # Blocks read one after another with input left waiting, and no
+        # other thread to take it, start a thread (four in a row do, of the
+        # eight blocks the pipe holds); a run on one thread starts none, and
+        # neither does input that a read takes whole: a few lines, or a
+        # producer that writes a line only once the last has come out.
         started = self.filled_pipe_run(12)
         if NO_THREADS:
             self.assertEqual(started, 0)

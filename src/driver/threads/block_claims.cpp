@@ -38,8 +38,7 @@ std::optional<block_job> block_claims::claim(std::span<char> space, chunk_output
     job->claim_kept = true;
   } else {
     if (job) {
-      // Only a worker's part of a block is rewritten beside others.
-      job->more_threads = input_waiting_ && claimers_ == 0 && job->count > 0;
+      job->more_threads = rewriting_behind(*job);
     }
     mutex_.unlock();
   }
@@ -47,6 +46,22 @@ std::optional<block_job> block_claims::claim(std::span<char> space, chunk_output
 }
 
 void block_claims::release() { mutex_.unlock(); }
+
+// The rewriting holds the stream up where input waits and no worker waits
+// to read it, while the writing keeps up: then no worker is free, and none
+// waits on the output. Only a worker's part of a block is rewritten beside
+// others.
+bool block_claims::rewriting_behind(const block_job& job) {
+  if (!input_waiting_ || claimers_ > 0 || job.count == 0 || order_.behind()) {
+    claims_behind_ = 0;
+    return false;
+  }
+  if (++claims_behind_ < claims_before_a_thread) {
+    return false;
+  }
+  claims_behind_ = 0;
+  return true;
+}
 
 std::optional<block_job> block_claims::claim_held(std::span<char> space, chunk_output& output, std::size_t buffer) {
   if (last_claimed_) {

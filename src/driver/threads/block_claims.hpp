@@ -1,6 +1,6 @@
 // Hands out the blocks of a stream (a pipe, a socket, a character device:
 // an input that cannot be read at offsets) in order, one claim at a time.
-// A claim reads what has arrived into the claiming worker's translator and
+// A claim reads what has arrived into the claiming worker's block and
 // cuts it right after its last line feed; the start of a line that follows
 // is carried to the front of the next claim's block. So every block starts
 // where a piece does, and the workers rewrite their blocks at once, each
@@ -13,11 +13,15 @@
 // next itself: a slow producer's lines are read, rewritten and written by
 // one thread, as on one thread, and no other is woken for each.
 //
-// A stream's run starts on one thread. A claim that leaves input waiting
-// while no other worker waits to claim, and leaves its worker lines to
-// rewrite, asks for one more thread: threads are started only as input
-// comes faster than those running take it, so a slow producer, a few
-// lines, or one line without end, never wake another.
+// A stream's run starts on one thread, and asks for one more only where
+// the rewriting has held the stream up for several claims in a row: each
+// left input waiting while no other worker waited to claim and the output
+// waited on no write (chunk_order::behind). Reading and writing are each
+// done by one thread at a time, so a thread more helps only the
+// rewriting, and one started for the others only adds a thread to wake at
+// each claim. Threads are started only as input comes faster than those
+// running rewrite it, so a slow producer, a few lines, one line without
+// end, or a slow consumer, never wake another.
 //
 // The pieces of a long line go out as soon as they are settled, as on one
 // thread: where a block's last line holds a piece's worth or more, and the
@@ -44,15 +48,15 @@ namespace wendle::threads {
 
 // What a claim leaves the claiming worker to do.
 struct block_job {
-  // The first `count` bytes of the worker's input space, ending in a line
-  // feed, for its own translator; 0 if the claim rewrote all there was.
+  // The first `count` bytes of the worker's block, ending in a line feed,
+  // for its own translator; 0 if the claim rewrote all there was.
   std::size_t count = 0;
   bool text_start = false;  // the block starts the text
   bool last = false;        // the run ends with it
   int read_error = 0;         // the errno value of the read that ended the input
   std::int64_t read = 0;      // the bytes read from the stream when it was claimed
   bool claim_kept = false;    // the claiming worker still holds the claim
-  bool more_threads = false;  // lines to rewrite, input waiting, no other worker to claim it
+  bool more_threads = false;  // the rewriting has held the stream up for claims_before_a_thread claims
 };
 
 class block_claims {
@@ -72,7 +76,12 @@ class block_claims {
   // takes about as long as waking another thread to read on.
   static constexpr std::size_t most_kept = std::size_t{16} << 10;
 
-  // Reads into `space`, a worker's input space, and starts the output of
+  // The claims in a row that must find the rewriting behind for one more
+  // thread to start: one alone may find every worker busy for a moment
+  // while those running keep up, as when the output has just caught up.
+  static constexpr unsigned claims_before_a_thread = 4;
+
+  // Reads into `space`, a worker's block, and starts the output of
   // the block in `buffer` of the worker's `output`; with `kept`, the
   // worker holds the claim from its last block. Nothing, with nothing
   // started and the claim given up, once the last block has been claimed
@@ -83,6 +92,7 @@ class block_claims {
 
  private:
   std::optional<block_job> claim_held(std::span<char> space, chunk_output& output, std::size_t buffer);
+  bool rewriting_behind(const block_job& job);
   [[nodiscard]] bool carried(std::size_t line_start) const;
   block_job cut(std::span<char> space, std::size_t size, chunk_output& output, std::size_t buffer);
   std::size_t end_open_line(std::span<char> space, std::size_t size, bool text_start);
@@ -106,6 +116,7 @@ class block_claims {
   std::size_t last_read_ = 0;   // what the last read took
   bool line_open_ = false;      // the line translator holds a line not yet ended
   bool last_claimed_ = false;
+  unsigned claims_behind_ = 0;  // the claims in a row that found the rewriting behind
   chunk_output* claimer_ = nullptr;  // the output the line translator writes into
   // Made where it lies on the first line that needs it: most runs have
   // none, and a translator fills its 129 KiB as it is made.

@@ -11,16 +11,19 @@ block_worker::block_worker(block_claims& claims, chunk_order& order, const std::
       order_(order),
       more_threads_(more_threads),
       output_(order),
-      translator_([this](std::string_view text) { output_.take(text); }) {}
+      translator_([this](std::string_view text) { output_.take(text); }),
+      // NOLINTNEXTLINE(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays): left uninitialised, see the header
+      block_(std::make_unique_for_overwrite<char[]>(block_capacity)) {}
 
 // A block's lines end in a line feed, so the translator holds nothing
-// after each; the claim reads straight into its input space. A claim kept
-// is held through the rewriting and the writing, which wait for nothing
-// that another claim must give.
+// after each; the claim reads into the worker's block, and the translator
+// rewrites it straight into the output buffer. A claim kept is held
+// through the rewriting and the writing, which wait for nothing that
+// another claim must give.
 void block_worker::run() {
   bool kept = false;
   while (const std::optional<std::size_t> buffer = order_.take_buffer()) {
-    const std::span<char> space = translator_.input_space();
+    const std::span<char> space(block_.get(), block_capacity);
     const std::optional<block_job> job = claims_.claim(space, output_, *buffer, kept);
     if (!job) {
       order_.give_back(*buffer);
@@ -36,7 +39,7 @@ void block_worker::run() {
       }
       const std::span<char> room = output_.unheld();
       translator_.rewrite_into({room.data(), room.size()});
-      translator_.commit(job->count);
+      translator_.feed({space.data(), job->count});
     }
     if (!output_.finish(job->read, job->read_error, job->last)) {
       break;

@@ -146,6 +146,13 @@ bool chunk_order::written(std::size_t chunks) {
   return !end_ && turn_ >= chunks;
 }
 
+// While a chunk is written, the turn is still its own: the chunk after it
+// waits on the writing if it is ready.
+bool chunk_order::behind() {
+  const std::scoped_lock lock(std::adopt_lock, take_brief_lock(mutex_));
+  return waiting_for_buffer_ > 0 || (writing_ && ready_[(turn_ + 1) % ready_.size()].has_value());
+}
+
 // Once the workers have stopped, the last chunk has been written and ended
 // the run, or the run ended before it, unless no worker ran at all.
 std::optional<run_end> chunk_order::result() {

@@ -72,6 +72,12 @@ class chunk_order {
   // goes on: then no write is under way or to come that could end it.
   [[nodiscard]] bool written(std::size_t chunks);
 
+  // Whether output waits on the writing: the chunk after the one being
+  // written is ready, or a worker waits for a buffer to rewrite into,
+  // every other one held by a chunk not yet written. Another worker would
+  // then only add to what waits.
+  [[nodiscard]] bool behind();
+
   // How the run ended, once the workers have stopped; nothing if no
   // worker ran.
   [[nodiscard]] std::optional<run_end> result();
