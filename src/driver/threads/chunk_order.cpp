@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string_view>
 
 #include "brief_lock.hpp"
@@ -13,9 +14,10 @@ namespace wendle::threads {
 // The buffers are one block of memory, left uninitialised, so that a page
 // is first touched by the worker that rewrites into it, and none is
 // touched for a buffer that is never used.
-chunk_order::chunk_order(int output, std::size_t buffers, std::size_t capacity, int end_notice)
+chunk_order::chunk_order(int output, std::size_t buffers, std::size_t capacity, int end_notice, turn_wait wait)
     : output_(output),
       end_notice_(end_notice),
+      wait_(wait),
       capacity_(capacity),
       // NOLINTNEXTLINE(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays): see above
       buffers_(std::make_unique_for_overwrite<char[]>(buffers * capacity)),
@@ -52,6 +54,13 @@ void chunk_order::hand_over(std::size_t sequence, const finished_chunk& chunk) {
     release(chunk.buffer);
     return;
   }
+  if (wait_ == turn_wait::brief && writing_ && turn_ + 1 == sequence) {
+    wait_briefly_for(sequence, lock);
+    if (end_) {
+      release(chunk.buffer);
+      return;
+    }
+  }
   ready_[sequence % ready_.size()] = chunk;
   if (writing_ || turn_ != sequence) {
     return;
@@ -70,6 +79,27 @@ bool chunk_order::take_turn(std::size_t sequence) {
   }
   writing_ = true;
   return true;
+}
+
+// The chunk before is being written, and its writer passes the turn on
+// as soon as it is done. The turn is watched without the lock, which the
+// writer takes to pass it. The wait lasts about as long as two blocks take
+// through a pipe at the pace of `cat` (128 KiB at some 1.3 GB/s is 100
+// µs); past it, the chunk is left to the writer, as where there is no
+// wait.
+void chunk_order::wait_briefly_for(std::size_t sequence, std::unique_lock<std::mutex>& lock) {
+  constexpr auto longest = std::chrono::microseconds(200);
+  constexpr int tries_between_clocks = 64;
+  ++waiting_briefly_;
+  lock.unlock();
+  const auto until = std::chrono::steady_clock::now() + longest;
+  while (turn_.load(std::memory_order_acquire) < sequence && std::chrono::steady_clock::now() < until) {
+    for (int tried = 0; tried < tries_between_clocks && turn_.load(std::memory_order_acquire) < sequence; ++tried) {
+      pause_briefly();
+    }
+  }
+  lock = std::unique_lock(take_brief_lock(mutex_), std::adopt_lock);
+  --waiting_briefly_;
 }
 
 void chunk_order::pass_turn(std::size_t buffer) {
@@ -150,7 +180,8 @@ bool chunk_order::written(std::size_t chunks) {
 // waits on the writing if it is ready.
 bool chunk_order::behind() {
   const std::scoped_lock lock(std::adopt_lock, take_brief_lock(mutex_));
-  return waiting_for_buffer_ > 0 || (writing_ && ready_[(turn_ + 1) % ready_.size()].has_value());
+  return waiting_for_buffer_ > 0 || waiting_briefly_ > 0 ||
+         (writing_ && ready_[(turn_ + 1) % ready_.size()].has_value());
 }
 
 // Once the workers have stopped, the last chunk has been written and ended

@@ -11,9 +11,17 @@
 // A chunk whose output outgrows its buffer, or that must read on to the
 // end of the input, waits for its turn and then writes as it goes.
 //
+// Where the order is told to (turn_wait::brief), a chunk handed over
+// while the one just before it is being written waits a moment for its
+// turn, and its own thread writes it: its output is still in that core's
+// cache, and a thread that writes chunk after chunk is not claiming in
+// the meantime. A stream's order does this; its writes are the stream's
+// pace (block_claims.hpp).
+//
 // A stream's blocks (block_claims.hpp) are chunks too, in the same order.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -37,12 +45,17 @@ struct finished_chunk {
   bool last = false;       // the run ends with it
 };
 
+// Whether a chunk handed over right after the one being written waits a
+// moment for its turn, or is left to the thread that writes.
+enum class turn_wait { none, brief };
+
 class chunk_order {
  public:
   // `buffers` output buffers of `capacity` bytes each, for `output`. When
   // the run ends, one byte is written to `end_notice`, if it is not -1, so
   // that a thread waiting on a stream for input can wait on it too.
-  chunk_order(int output, std::size_t buffers, std::size_t capacity, int end_notice = -1);
+  chunk_order(int output, std::size_t buffers, std::size_t capacity, int end_notice = -1,
+              turn_wait wait = turn_wait::none);
 
   // A buffer to rewrite a chunk into, once there is one that holds no
   // output; nothing once the run has ended.
@@ -51,8 +64,9 @@ class chunk_order {
   [[nodiscard]] std::span<char> buffer(std::size_t which) const;
 
   // Hands over the chunk `sequence`, rewritten: it is written now, with
-  // every chunk after it already handed over, if its turn has come, and
-  // otherwise by the thread that writes the chunk before it.
+  // every chunk after it already handed over, if its turn has come, or
+  // comes within the brief wait, and otherwise by the thread that writes
+  // the chunk before it.
   void hand_over(std::size_t sequence, const finished_chunk& chunk);
 
   // Waits for the turn of chunk `sequence` and takes it, so that this
@@ -73,9 +87,9 @@ class chunk_order {
   [[nodiscard]] bool written(std::size_t chunks);
 
   // Whether output waits on the writing: the chunk after the one being
-  // written is ready, or a worker waits for a buffer to rewrite into,
-  // every other one held by a chunk not yet written. Another worker would
-  // then only add to what waits.
+  // written is ready, or waits briefly for its turn, or a worker waits for
+  // a buffer to rewrite into, every other one held by a chunk not yet
+  // written. Another worker would then only add to what waits.
   [[nodiscard]] bool behind();
 
   // How the run ended, once the workers have stopped; nothing if no
@@ -83,12 +97,14 @@ class chunk_order {
   [[nodiscard]] std::optional<run_end> result();
 
  private:
+  void wait_briefly_for(std::size_t sequence, std::unique_lock<std::mutex>& lock);
   void write_ready(std::unique_lock<std::mutex>& lock);
   void release(std::size_t buffer);
   void end(const run_end& how);
 
   int output_;
   int end_notice_;
+  turn_wait wait_;
   std::size_t capacity_;
   // NOLINTNEXTLINE(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays): left uninitialised, see chunk_order.cpp
   std::unique_ptr<char[]> buffers_;
@@ -97,12 +113,15 @@ class chunk_order {
   // Chunk k waits in ready_[k % size]: a chunk not yet written holds a
   // buffer, so no two chunks waiting share a place.
   std::vector<std::optional<finished_chunk>> ready_;
-  std::size_t turn_ = 0;  // the next chunk to write
+  // The next chunk to write: changed with the lock held, and read without
+  // it by a chunk waiting briefly for its turn.
+  std::atomic<std::size_t> turn_ = 0;
   bool writing_ = false;  // a thread holds the turn and writes
   std::condition_variable buffer_freed_;
   std::size_t waiting_for_buffer_ = 0;
   std::condition_variable turn_free_;
   std::size_t waiting_for_turn_ = 0;
+  std::size_t waiting_briefly_ = 0;
   std::optional<run_end> end_;
 };
 

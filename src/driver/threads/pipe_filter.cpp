@@ -65,7 +65,7 @@ std::optional<run_end> filter_pipe(const block_plan& plan) {
   std::function<void()> more_threads;
   std::function<void()> work;
   try {
-    order.emplace(plan.output, plan.buffers, plan.output_capacity, notice.write_end());
+    order.emplace(plan.output, plan.buffers, plan.output_capacity, notice.write_end(), turn_wait::brief);
     claims = std::make_unique<block_claims>(plan.input, notice.read_end(), *order);
     running.emplace(plan.threads - 1);
     more_threads = [&running, &work] { (void)running->start_one(work); };
