@@ -54,7 +54,7 @@ void chunk_order::hand_over(std::size_t sequence, const finished_chunk& chunk) {
     release(chunk.buffer);
     return;
   }
-  if (wait_ == turn_wait::brief && writing_ && turn_ + 1 == sequence) {
+  if (wait_ == turn_wait::brief && writing_ && turn_ < sequence) {
     wait_briefly_for(sequence, lock);
     if (end_) {
       release(chunk.buffer);
@@ -81,14 +81,14 @@ bool chunk_order::take_turn(std::size_t sequence) {
   return true;
 }
 
-// The chunk before is being written, and its writer passes the turn on
-// as soon as it is done. The turn is watched without the lock, which the
-// writer takes to pass it. The wait lasts about as long as two blocks take
+// A chunk before this one is being written, and the turn passes on as
+// each is done. The turn is watched without the lock, which the writer
+// takes to pass it. The wait lasts about as long as a score of blocks take
 // through a pipe at the pace of `cat` (128 KiB at some 1.3 GB/s is 100
-// µs); past it, the chunk is left to the writer, as where there is no
-// wait.
+// µs), longer than the blocks a few threads hold take to be written;
+// past it, the chunk is left to the writer, as where there is no wait.
 void chunk_order::wait_briefly_for(std::size_t sequence, std::unique_lock<std::mutex>& lock) {
-  constexpr auto longest = std::chrono::microseconds(200);
+  constexpr auto longest = std::chrono::milliseconds(2);
   constexpr int tries_between_clocks = 64;
   ++waiting_briefly_;
   lock.unlock();

@@ -12,11 +12,11 @@
 // end of the input, waits for its turn and then writes as it goes.
 //
 // Where the order is told to (turn_wait::brief), a chunk handed over
-// while the one just before it is being written waits a moment for its
-// turn, and its own thread writes it: its output is still in that core's
-// cache, and a thread that writes chunk after chunk is not claiming in
-// the meantime. A stream's order does this; its writes are the stream's
-// pace (block_claims.hpp).
+// while one before it is being written waits a moment for its turn, and
+// its own thread writes it: its output is still in that core's cache, and
+// a thread that writes chunk after chunk is not claiming in the meantime.
+// A stream's order does this; its writes are the stream's pace
+// (block_claims.hpp).
 //
 // A stream's blocks (block_claims.hpp) are chunks too, in the same order.
 #pragma once
@@ -45,8 +45,8 @@ struct finished_chunk {
   bool last = false;       // the run ends with it
 };
 
-// Whether a chunk handed over right after the one being written waits a
-// moment for its turn, or is left to the thread that writes.
+// Whether a chunk handed over while one before it is being written waits
+// a moment for its turn, or is left to the thread that writes.
 enum class turn_wait { none, brief };
 
 class chunk_order {
