@@ -84,22 +84,16 @@ int give_all(int fd, std::span<const char> text) {
     }
     left = left.subspan(given.count);
   }
-  // The pipe holds what it was given until it is read; the program's
-  // memory there gets fresh pages when next written.
-  if (const std::size_t given_bytes = text.size() - left.size(); given_bytes > 0) {
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): the pages are the program's own
-    (void)madvise(const_cast<char*>(text.data()), whole_pages(given_bytes), MADV_DONTNEED);
-  }
   return error;
 }
 
 void renew(std::span<char> pages) {
+  const std::size_t bytes = whole_pages(pages.size());
+  (void)madvise(pages.data(), bytes, MADV_DONTNEED);
 #if defined(MADV_POPULATE_WRITE)
   // Refused before Linux 5.14, and then each page is given at its first
   // touch, as anywhere else.
-  (void)madvise(pages.data(), whole_pages(pages.size()), MADV_POPULATE_WRITE);
-#else
-  (void)pages;
+  (void)madvise(pages.data(), bytes, MADV_POPULATE_WRITE);
 #endif
 }
 

@@ -47,16 +47,17 @@ class page_block {
 // Below this, a copy costs less than giving pages away and renewing them.
 inline constexpr std::size_t least_gift = std::size_t{1} << 16;
 
-// Gives all of `text` to the pipe `fd`. `text` begins a page of a page
-// block, and the pages it spans hold nothing else of use: the program
-// lets go of them, and they read as zeros afterwards, whether the giving
-// succeeded or not. A system that will not give pages has `text` written
-// instead. Returns 0, or the errno value of the failure; a pipe that
-// takes nothing fails with ENOSPC, as a write does.
+// Gives all of `text`, which begins a page of a page block, to the pipe
+// `fd`. The pipe holds those pages until they are read, so nothing may be
+// written into them again until they are renewed. A system that will not
+// give pages has `text` written instead. Returns 0, or the errno value of
+// the failure; a pipe that takes nothing fails with ENOSPC, as a write
+// does.
 int give_all(int fd, std::span<const char> text);
 
-// Gives `pages`, a page block's, memory at once where they have none, so
-// that rewriting into them takes no fault for each page.
+// Lets go of `pages`, a page block's, given to a pipe, and gives that
+// memory fresh pages at once, so that rewriting into it takes no fault
+// for each page. They read as zeros.
 void renew(std::span<char> pages);
 
 }  // namespace wendle::io

@@ -49,11 +49,8 @@ std::optional<std::size_t> chunk_order::take_buffer() {
   }
   const std::size_t buffer = free_.back();
   free_.pop_back();
-  const std::size_t given = std::exchange(given_[buffer], 0);
   lock.unlock();
-  if (given > 0) {
-    io::renew(this->buffer(buffer).first(given));
-  }
+  renew(buffer);
   return buffer;
 }
 
@@ -165,6 +162,12 @@ int chunk_order::write_buffer_at_turn(std::size_t which, std::size_t size) {
   }
   given_[which] = std::max(given_[which], size);
   return io::give_all(output_, text);
+}
+
+void chunk_order::renew(std::size_t which) {
+  if (const std::size_t given = std::exchange(given_[which], 0); given > 0) {
+    io::renew(buffer(which).first(given));
+  }
 }
 
 void chunk_order::release(std::size_t buffer) {

@@ -20,7 +20,8 @@
 //
 // Into a pipe, a chunk's output is given to the pipe, not copied into it
 // (pipe_gift.hpp), so that the reader's copies out wait less on the
-// writing; the next worker to take the buffer gives it fresh pages.
+// writing; the next worker to take the buffer gives it fresh pages, after
+// the turn has gone on.
 //
 // A stream's blocks (block_claims.hpp) are chunks too, in the same order.
 #pragma once
@@ -83,8 +84,12 @@ class chunk_order {
   [[nodiscard]] int write_at_turn(std::string_view text) const;
   // Writes the first `size` bytes of buffer `which` in the same way. Into
   // a pipe, a buffer's output of least_gift bytes or more is given, not
-  // copied (pipe_gift.hpp), and the buffer holds zeros there afterwards.
+  // copied (pipe_gift.hpp): nothing may be rewritten into the buffer then
+  // until it is renewed, as it is when next taken.
   [[nodiscard]] int write_buffer_at_turn(std::size_t which, std::size_t size);
+  // Gives buffer `which` fresh pages where its output was given to the
+  // pipe; they read as zeros.
+  void renew(std::size_t which);
   // The chunk holding the turn has been written: the turn goes on, and
   // this thread writes the chunks after it that are ready.
   void pass_turn(std::size_t buffer);
@@ -118,8 +123,8 @@ class chunk_order {
   std::size_t capacity_;
   std::size_t stride_;  // from one buffer to the next, whole pages
   std::unique_ptr<io::page_block> buffers_;
-  // How much of each buffer was given to the pipe and has no pages: set by
-  // the thread that holds the buffer, and renewed by the next to take it.
+  // How much of each buffer was given to the pipe and not yet renewed: set
+  // by the thread that writes the buffer, and read by the next to take it.
   std::vector<std::size_t> given_;
   std::mutex mutex_;
   std::vector<std::size_t> free_;  // buffers that hold no output
