@@ -289,7 +289,10 @@ def pipes_table(bench):
     /dev/null or through one more cat; on 400 MB and 1.6 GB. With
     --against, the other build's wendle takes its turns beside this one's.
     The median beside the best: on a machine that others share, the best
-    of a few runs moves by more than two builds differ."""
+    of a few runs moves by more than two builds differ. And round by round:
+    each run's time over that of `cat` in its place in the same round, the
+    median of those, which the machine's drift from round to round moves
+    least."""
     producer = os.path.join(BUILD, "bench", "pipe_producer")
     wendle = bench.wendle[0]
     rows = []
@@ -325,8 +328,10 @@ def pipes_table(bench):
                         used = "1"
                     shown = f"{source} | {'cat' if program == 'cat' else 'wendle'}{after}".replace("|", "\\|")
                     build_name = " (`--against`)" if program == "wendle, --against" else ""
+                    paired = statistics.median(mine / theirs for mine, theirs
+                                               in zip(times[key], times[(source, "cat", after)]))
                     ratios = ("" if program == "cat"
-                              else f"{best[key] / against:.2f}×, {median[key] / median_against:.2f}×")
+                              else f"{best[key] / against:.2f}×, {median[key] / median_against:.2f}×, {paired:.2f}×")
                     rows.append([f"{size / 1e6:.0f} MB", f"`{shown}`{build_name}", used, f"{best[key]:.3f} s",
                                  f"{median[key]:.3f} s", f"{size / best[key] / 1e6:.0f}", ratios])
         if megabytes == 1600:
@@ -340,7 +345,7 @@ def pipes_table(bench):
                  "`WENDLE_THREADS` unset, the most a run had at once (one more run, looked at every millisecond) "
                  "of the most it may start; or `WENDLE_THREADS=1`.",
                  ["input", "pipeline", "threads", f"best of {bench.runs}", f"median of {bench.runs}", "MB/s (best)",
-                  "time against `cat` in its place (best, median)"],
+                  "time against `cat` in its place (best, median, round by round)"],
                  rows), peaks]
 
 

@@ -6,16 +6,19 @@
 //   are cut short at whatever point they have reached, a write part-way
 //   through included;
 // - every other read of standard input, write to standard output or
-//   standard error, and poll, fails with EINTR before it is made, so that
-//   every one of the program's retries is taken however the timing falls.
+//   standard error (by write, or by vmsplice into a pipe), and poll, fails
+//   with EINTR before it is made, so that every one of the program's
+//   retries is taken however the timing falls.
 //
 // At exit the number of calls that failed with EINTR, either way, is
-// written to the file WENDLE_INTERRUPTIONS names, as "read N write N poll N",
-// so that a test can tell that interruptions did happen.
+// written to the file WENDLE_INTERRUPTIONS names, as "read N write N poll N
+// vmsplice N", so that a test can tell that interruptions did happen, and
+// to which calls.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/time.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,6 +31,7 @@ namespace {
 
 using read_function = ssize_t (*)(int, void*, std::size_t);
 using write_function = ssize_t (*)(int, const void*, std::size_t);
+using vmsplice_function = ssize_t (*)(int, const iovec*, std::size_t, unsigned);
 using poll_function = int (*)(pollfd*, nfds_t, int);
 using checked_poll_function = int (*)(pollfd*, nfds_t, int, std::size_t);
 
@@ -61,6 +65,7 @@ struct interruptions {
 // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 interruptions reads;
 interruptions writes;
+interruptions gifts;
 interruptions polls;
 // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
@@ -82,7 +87,7 @@ void do_nothing(int /*signal*/) {}
     return;
   }
   const std::string line = "read " + std::to_string(reads.failed) + " write " + std::to_string(writes.failed) +
-                           " poll " + std::to_string(polls.failed) + "\n";
+                           " poll " + std::to_string(polls.failed) + " vmsplice " + std::to_string(gifts.failed) + "\n";
   const int fd = creat(path, 0600);
   if (fd < 0) {
     return;
@@ -111,6 +116,15 @@ extern "C" ssize_t write(int fd, const void* data, std::size_t count) {
     return real_write(fd, data, count);
   }
   return writes.make([&] { return real_write(fd, data, count); });
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+extern "C" ssize_t vmsplice(int fd, const iovec* pages, std::size_t count, unsigned flags) {
+  static const auto real_vmsplice = real<vmsplice_function>("vmsplice");
+  if (fd != STDOUT_FILENO) {
+    return real_vmsplice(fd, pages, count, flags);
+  }
+  return gifts.make([&] { return real_vmsplice(fd, pages, count, flags); });
 }
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)

@@ -4,9 +4,13 @@
 //
 //   WENDLE_READ_FAILS_AFTER=N   standard input delivers N bytes, then every
 //                               read fails with EIO
-//   WENDLE_WRITE_RETURNS_ZERO   every write to standard output reports
-//                               0 bytes written and writes nothing
+//   WENDLE_WRITE_RETURNS_ZERO   every write to standard output, and every
+//                               vmsplice into it, reports 0 bytes written
+//                               and writes nothing
+//   WENDLE_VMSPLICE_REFUSED     vmsplice fails with ENOSYS, as where a
+//                               system call filter leaves it out
 #include <dlfcn.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,6 +22,7 @@ namespace {
 
 using read_function = ssize_t (*)(int, void*, std::size_t);
 using write_function = ssize_t (*)(int, const void*, std::size_t);
+using vmsplice_function = ssize_t (*)(int, const iovec*, std::size_t, unsigned);
 
 // -1: no read fault.
 long long readable_before_failure() {
@@ -29,6 +34,7 @@ long long readable_before_failure() {
 // thread at a time, though not always the same one.
 std::atomic<long long> read_budget = readable_before_failure();  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 const bool write_returns_zero = std::getenv("WENDLE_WRITE_RETURNS_ZERO") != nullptr;
+const bool vmsplice_refused = std::getenv("WENDLE_VMSPLICE_REFUSED") != nullptr;
 
 }  // namespace
 
@@ -59,4 +65,17 @@ extern "C" ssize_t write(int fd, const void* data, std::size_t count) {
     return 0;
   }
   return real_write(fd, data, count);
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+extern "C" ssize_t vmsplice(int fd, const iovec* pages, std::size_t count, unsigned flags) {
+  static const auto real_vmsplice = reinterpret_cast<vmsplice_function>(dlsym(RTLD_NEXT, "vmsplice"));
+  if (vmsplice_refused) {
+    errno = ENOSYS;
+    return -1;
+  }
+  if (fd == STDOUT_FILENO && write_returns_zero) {
+    return 0;
+  }
+  return real_vmsplice(fd, pages, count, flags);
 }

@@ -15,8 +15,9 @@ main thread alone.
 
 WENDLE_INPUT_FAULTS names the library that logs each read of standard
 input with the thread that made it (tests/input_faults.cpp), WENDLE_IO_FAULTS
-the one that makes reads fail (tests/io_faults.cpp); WENDLE_CORPUS, English
-prose.
+the one that makes reads and writes fail (tests/io_faults.cpp),
+WENDLE_INTERRUPTER the one that cuts calls short with signals
+(tests/interrupting_signals.cpp); WENDLE_CORPUS, English prose.
 """
 
 import errno
@@ -41,6 +42,7 @@ BACKWARDS = False
 NO_THREADS = False
 INPUT_FAULTS = os.environ.get("WENDLE_INPUT_FAULTS", "")
 IO_FAULTS = os.environ.get("WENDLE_IO_FAULTS", "")
+INTERRUPTER = os.environ.get("WENDLE_INTERRUPTER", "")
 CORPUS = os.environ.get("WENDLE_CORPUS", "")
 
 PATIENCE = 120
@@ -55,6 +57,7 @@ PAST_THE_HELD_BLOCKS = (HELD_BACK + 1) * BLOCK
 
 EPIPE_MESSAGE = b"wendle: error writing standard output: " + os.strerror(errno.EPIPE).encode() + b"\n"
 EIO_MESSAGE = b"wendle: error reading standard input: " + os.strerror(errno.EIO).encode() + b"\n"
+ENOSPC_MESSAGE = b"wendle: error writing standard output: " + os.strerror(errno.ENOSPC).encode() + b"\n"
 
 
 def prose(size=3_000_000):
@@ -137,8 +140,8 @@ def run_piped(data, threads, settings=None, stdout=subprocess.PIPE, preexec_fn=N
     return Run(process, out, errors[0], reads)
 
 
-@unittest.skipUnless(INPUT_FAULTS and IO_FAULTS and CORPUS,
-                     "needs WENDLE_INPUT_FAULTS, WENDLE_IO_FAULTS and WENDLE_CORPUS")
+@unittest.skipUnless(INPUT_FAULTS and IO_FAULTS and INTERRUPTER and CORPUS,
+                     "needs WENDLE_INPUT_FAULTS, WENDLE_IO_FAULTS, WENDLE_INTERRUPTER and WENDLE_CORPUS")
 class PipeTest(unittest.TestCase):
     def assert_same_run(self, threaded, single):
         self.assertEqual(threaded.returncode, single.returncode)
@@ -221,6 +224,37 @@ class ReadError(PipeTest):
                     threaded = run_piped(data, threads, dict(failing, **extra), preload=(IO_FAULTS,))
                     self.assert_same_run(threaded, single)
                     self.assert_on_threads(threaded, threads)
+
+
+class GivenOutput(PipeTest):
+    """Into a pipe, a block's output is given to the pipe with vmsplice, not
+    copied: the bytes are the same as a write's, however that call goes,
+    and the buffer they were in is rewritten into while the pipe still
+    holds them unread."""
+
+    def test_output_is_the_same_however_the_giving_goes(self):
+        data = prose()
+        single = run_piped(data, 1)
+        for threads in (2, 12):
+            with self.subTest(case="refused, and written instead", threads=threads):
+                threaded = run_piped(data, threads, {"WENDLE_VMSPLICE_REFUSED": "1"}, preload=(IO_FAULTS,))
+                self.assert_same_run(threaded, single)
+            with self.subTest(case="cut short by signals", threads=threads), \
+                    tempfile.TemporaryDirectory() as directory:
+                report = os.path.join(directory, "interruptions")
+                threaded = run_piped(data, threads, {"WENDLE_INTERRUPTIONS": report}, preload=(INTERRUPTER,))
+                self.assert_same_run(threaded, single)
+                with open(report) as f:
+                    words = f.read().split()
+                interrupted = dict(zip(words[::2], map(int, words[1::2])))
+                if not NO_THREADS:
+                    self.assertGreater(interrupted["vmsplice"], 0)
+
+    def test_a_pipe_that_takes_nothing_is_a_full_device(self):
+        for threads in (1, 2, 12):
+            with self.subTest(threads=threads):
+                run = run_piped(prose(), threads, {"WENDLE_WRITE_RETURNS_ZERO": "1"}, preload=(IO_FAULTS,))
+                self.assertEqual((run.returncode, run.stderr, run.stdout), (1, BANNER + ENOSPC_MESSAGE, b""))
 
 
 class ConsumerGone(PipeTest):

@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
+#include <new>
+#include <utility>
 #include <string_view>
 
 #include "brief_lock.hpp"
@@ -11,17 +14,25 @@
 
 namespace wendle::threads {
 
-// The buffers are one block of memory, left uninitialised, so that a page
-// is first touched by the worker that rewrites into it, and none is
-// touched for a buffer that is never used.
+// The buffers are one block of pages, left untouched, so that a page is
+// first touched by the worker that rewrites into it, and none is touched
+// for a buffer that is never used. Each buffer starts a page, so that its
+// pages can be given to a pipe, and then a page table's span, so that
+// workers renewing their buffers' pages do not wait on each other.
 chunk_order::chunk_order(int output, std::size_t buffers, std::size_t capacity, int end_notice, turn_wait wait)
     : output_(output),
       end_notice_(end_notice),
       wait_(wait),
+      gift_(io::is_pipe(output)),
       capacity_(capacity),
-      // NOLINTNEXTLINE(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays): see above
-      buffers_(std::make_unique_for_overwrite<char[]>(buffers * capacity)),
+      stride_(gift_ ? (capacity + io::page_table_span - 1) / io::page_table_span * io::page_table_span
+                    : (capacity + io::page_size() - 1) / io::page_size() * io::page_size()),
+      buffers_(std::make_unique<io::page_block>(buffers * stride_)),
+      given_(buffers),
       ready_(buffers) {
+  if (!buffers_->mapped()) {
+    throw std::bad_alloc();
+  }
   free_.reserve(buffers);
   while (free_.size() < buffers) {
     free_.push_back(free_.size());
@@ -38,6 +49,8 @@ std::optional<std::size_t> chunk_order::take_buffer() {
   }
   const std::size_t buffer = free_.back();
   free_.pop_back();
+  lock.unlock();
+  renew(buffer);
   return buffer;
 }
 
@@ -46,7 +59,7 @@ void chunk_order::give_back(std::size_t buffer) {
   release(buffer);
 }
 
-std::span<char> chunk_order::buffer(std::size_t which) const { return {buffers_.get() + which * capacity_, capacity_}; }
+std::span<char> chunk_order::buffer(std::size_t which) const { return {buffers_->data() + which * stride_, capacity_}; }
 
 void chunk_order::hand_over(std::size_t sequence, const finished_chunk& chunk) {
   std::unique_lock lock(take_brief_lock(mutex_), std::adopt_lock);
@@ -124,7 +137,7 @@ void chunk_order::write_ready(std::unique_lock<std::mutex>& lock) {
     const finished_chunk chunk = *waiting;
     waiting.reset();
     lock.unlock();
-    const int error = write_at_turn(std::string_view(buffer(chunk.buffer).data(), chunk.size));
+    const int error = write_buffer_at_turn(chunk.buffer, chunk.size);
     lock = std::unique_lock(take_brief_lock(mutex_), std::adopt_lock);
     release(chunk.buffer);
     if (error != 0 || chunk.last) {
@@ -141,6 +154,21 @@ void chunk_order::write_ready(std::unique_lock<std::mutex>& lock) {
 }
 
 int chunk_order::write_at_turn(std::string_view text) const { return io::write_all(output_, text); }
+
+int chunk_order::write_buffer_at_turn(std::size_t which, std::size_t size) {
+  const std::span<const char> text = buffer(which).first(size);
+  if (!gift_ || size < io::least_gift) {
+    return io::write_all(output_, {text.data(), text.size()});
+  }
+  given_[which] = std::max(given_[which], size);
+  return io::give_all(output_, text);
+}
+
+void chunk_order::renew(std::size_t which) {
+  if (const std::size_t given = std::exchange(given_[which], 0); given > 0) {
+    io::renew(buffer(which).first(given));
+  }
+}
 
 void chunk_order::release(std::size_t buffer) {
   free_.push_back(buffer);

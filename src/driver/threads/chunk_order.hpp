@@ -18,6 +18,11 @@
 // A stream's order does this; its writes are the stream's pace
 // (block_claims.hpp).
 //
+// Into a pipe, a chunk's output is given to the pipe, not copied into it
+// (pipe_gift.hpp), so that the reader's copies out wait less on the
+// writing; the next worker to take the buffer gives it fresh pages, after
+// the turn has gone on.
+//
 // A stream's blocks (block_claims.hpp) are chunks too, in the same order.
 #pragma once
 
@@ -32,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pipe_gift.hpp"
 #include "run_end.hpp"
 
 namespace wendle::threads {
@@ -76,6 +82,14 @@ class chunk_order {
   // Writes `text`, output of the chunk whose turn this thread holds.
   // Returns the errno value of a failed write, or 0.
   [[nodiscard]] int write_at_turn(std::string_view text) const;
+  // Writes the first `size` bytes of buffer `which` in the same way. Into
+  // a pipe, a buffer's output of least_gift bytes or more is given, not
+  // copied (pipe_gift.hpp): nothing may be rewritten into the buffer then
+  // until it is renewed, as it is when next taken.
+  [[nodiscard]] int write_buffer_at_turn(std::size_t which, std::size_t size);
+  // Gives buffer `which` fresh pages where its output was given to the
+  // pipe; they read as zeros.
+  void renew(std::size_t which);
   // The chunk holding the turn has been written: the turn goes on, and
   // this thread writes the chunks after it that are ready.
   void pass_turn(std::size_t buffer);
@@ -105,9 +119,13 @@ class chunk_order {
   int output_;
   int end_notice_;
   turn_wait wait_;
+  bool gift_;  // the output is a pipe, given the buffers' pages
   std::size_t capacity_;
-  // NOLINTNEXTLINE(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays): left uninitialised, see chunk_order.cpp
-  std::unique_ptr<char[]> buffers_;
+  std::size_t stride_;  // from one buffer to the next, whole pages
+  std::unique_ptr<io::page_block> buffers_;
+  // How much of each buffer was given to the pipe and not yet renewed: set
+  // by the thread that writes the buffer, and read by the next to take it.
+  std::vector<std::size_t> given_;
   std::mutex mutex_;
   std::vector<std::size_t> free_;  // buffers that hold no output
   // Chunk k waits in ready_[k % size]: a chunk not yet written holds a

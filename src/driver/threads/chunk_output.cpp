@@ -73,7 +73,8 @@ bool chunk_output::finish(std::int64_t end, int read_error, bool last) {
 }
 
 bool chunk_output::flush() {
-  const int error = order_.write_at_turn(std::string_view(order_.buffer(buffer_).data(), held_));
+  const int error = order_.write_buffer_at_turn(buffer_, held_);
+  order_.renew(buffer_);
   held_ = 0;
   if (error != 0) {
     write_error_ = error;
