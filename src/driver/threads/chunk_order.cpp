@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <new>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 #include "brief_lock.hpp"
 #include "descriptor.hpp"
