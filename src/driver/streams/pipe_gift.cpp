@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string_view>
 
 #include "retried_call.hpp"
@@ -42,7 +43,10 @@ std::size_t page_size() {
   return size;
 }
 
-page_block::page_block(std::size_t bytes) : size_(whole_pages(bytes)) {
+// Mapped with room to move the start to the alignment; the pages before
+// it and past the end are never touched, so they take no memory.
+page_block::page_block(std::size_t bytes, std::size_t alignment)
+    : size_(whole_pages(bytes) + alignment - page_size()) {
   void* const pages = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (pages == MAP_FAILED) {
     size_ = 0;
@@ -50,12 +54,14 @@ page_block::page_block(std::size_t bytes) : size_(whole_pages(bytes)) {
   }
   // A huge page would be split at the first pages let go of.
   (void)madvise(pages, size_, MADV_NOHUGEPAGE);
-  data_ = static_cast<char*>(pages);
+  mapping_ = pages;
+  const auto start = reinterpret_cast<std::uintptr_t>(pages);  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast): an address, rounded up
+  data_ = static_cast<char*>(pages) + ((alignment - start % alignment) % alignment);
 }
 
 page_block::~page_block() {
-  if (data_ != nullptr) {
-    (void)munmap(data_, size_);
+  if (mapping_ != nullptr) {
+    (void)munmap(mapping_, size_);
   }
 }
 

@@ -19,17 +19,18 @@ namespace wendle::io {
 
 // The memory one page of page tables maps with 4 KiB pages on x86-64 and
 // aarch64. The system locks a page of page tables to change it, so
-// buffers whose pages are given away and renewed at once are kept this
-// far apart.
+// buffers whose pages are given away and renewed at once each start one
+// such span, on page tables of their own.
 inline constexpr std::size_t page_table_span = std::size_t{2} << 20;
 
 // Pages of the program's own, mapped apart from everything else, so that
 // letting go of some takes nothing else with them.
 class page_block {
  public:
-  // Maps at least `bytes`, left untouched; holds nothing if the system
+  // Maps at least `bytes`, left untouched, starting at a multiple of
+  // `alignment`, a multiple of the page size; holds nothing if the system
   // refuses.
-  explicit page_block(std::size_t bytes);
+  page_block(std::size_t bytes, std::size_t alignment);
   page_block(const page_block&) = delete;
   page_block& operator=(const page_block&) = delete;
   page_block(page_block&&) = delete;
@@ -41,7 +42,8 @@ class page_block {
 
  private:
   char* data_ = nullptr;
-  std::size_t size_ = 0;
+  void* mapping_ = nullptr;  // where the pages mapped start, before the alignment
+  std::size_t size_ = 0;     // how much was mapped
 };
 
 // Below this, a copy costs less than giving pages away and renewing them.

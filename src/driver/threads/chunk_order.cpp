@@ -17,8 +17,9 @@ namespace wendle::threads {
 // The buffers are one block of pages, left untouched, so that a page is
 // first touched by the worker that rewrites into it, and none is touched
 // for a buffer that is never used. Each buffer starts a page, so that its
-// pages can be given to a pipe, and then a page table's span, so that
-// workers renewing their buffers' pages do not wait on each other.
+// pages can be given to a pipe, and then, into a pipe, a page table's
+// span, so that workers renewing their buffers' pages do not wait on
+// each other.
 chunk_order::chunk_order(int output, std::size_t buffers, std::size_t capacity, int end_notice, turn_wait wait)
     : output_(output),
       end_notice_(end_notice),
@@ -27,7 +28,7 @@ chunk_order::chunk_order(int output, std::size_t buffers, std::size_t capacity, 
       capacity_(capacity),
       stride_(gift_ ? (capacity + io::page_table_span - 1) / io::page_table_span * io::page_table_span
                     : (capacity + io::page_size() - 1) / io::page_size() * io::page_size()),
-      buffers_(std::make_unique<io::page_block>(buffers * stride_)),
+      buffers_(std::make_unique<io::page_block>(buffers * stride_, gift_ ? io::page_table_span : io::page_size())),
       given_(buffers),
       ready_(buffers) {
   if (!buffers_->mapped()) {
